@@ -1,0 +1,25 @@
+// main.cpp - kordavin: reads kordavin07.in, writes kordavin.out.
+//
+// Contract: arguments and environment are ignored and nothing goes to stdout.
+// Success: exit 0, silent. A user-caused failure (input, answer file, memory):
+// one line "kordavin: FILE: reason" on stderr and exit 1; an input failure
+// leaves the answer file untouched, since Read runs before Write opens it.
+#include <cstdio>
+#include <new>
+
+#include "read.h"
+#include "write.h"
+
+int main() {
+  try {
+    kordavin::State s;
+    kordavin::Read(s);
+    kordavin::Write(s);
+    return 0;
+  } catch (const kordavin::Failure& e) {
+    std::fprintf(stderr, "kordavin: %s\n", e.what());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "kordavin: out of memory\n");
+  }
+  return 1;
+}

@@ -1,0 +1,36 @@
+// plain_waves.cpp - see plain_waves.h.
+#include "plain_waves.h"
+
+#include <algorithm>
+
+#include "lee.h"
+
+namespace kordavin {
+
+int PlainLee(State& s) {
+  s.K = 0;
+  for (std::int32_t j = 0; j < s.n; ++j) s.c1[static_cast<std::size_t>(s.K++)] = {0, j};
+  s.V = -1;
+  while (s.K > 0) {
+    ++s.V;
+    s.L = 0;
+    for (std::int32_t idx = 0; idx < s.K; ++idx) {
+      const Position p = s.c1[static_cast<std::size_t>(idx)];
+      for (std::size_t dir = 0; dir < 8; ++dir) {
+        for (std::int32_t in = p.i + di[dir], jn = p.j + dj[dir]; OK(s, in, jn);
+             in += di[dir], jn += dj[dir]) {
+          char& c = s.cell(in, jn);
+          if (c == '#') continue;
+          if (in == s.m - 1) return 1;
+          c = '#';
+          s.c2[static_cast<std::size_t>(s.L++)] = {in, jn};
+        }
+      }
+    }
+    s.K = s.L;
+    std::copy_n(s.c2.begin(), s.L, s.c1.begin());
+  }
+  return 0;
+}
+
+}  // namespace kordavin

@@ -1,0 +1,74 @@
+// read.cpp - the byte-grid sink of ParseInstance and the list allocation.
+// See read.h for the contract.
+#include "read.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "input.h"
+
+namespace kordavin {
+namespace {
+
+std::string SizeText(std::int32_t m, std::int32_t n) {
+  return std::to_string(m) + " x " + std::to_string(n);
+}
+
+struct GridSink {
+  State& s;
+  void Begin(std::int32_t m, std::int32_t n) {
+    s.m = m;
+    s.n = n;
+    // Cells a word does not reach stay 0: open, as the format promises.
+    s.a.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(n), 0);
+  }
+  void Piece(std::int32_t i, std::size_t col, const char* bytes, std::size_t len) {
+    std::memcpy(&s.cell(i, static_cast<std::int32_t>(col)), bytes, len);
+  }
+  void EndRow(std::int32_t, std::size_t) {}
+};
+
+// Every wave appends only cells that are neither '1' nor '#', each at most
+// once per wave, and the first list holds the n starts.
+void AllocateSearch(State& s) {
+  const auto recordable = static_cast<std::size_t>(
+      std::count_if(s.a.begin(), s.a.end(), [](char c) { return c != '1' && c != '#'; }));
+  const std::size_t capacity = std::max(recordable, static_cast<std::size_t>(s.n));
+  s.swept.assign(s.a.size(), 0);
+  s.c1.assign(capacity, Position{0, 0});
+  s.c2.assign(capacity, Position{0, 0});
+  s.K = s.L = 0;
+  s.V = -1;
+}
+
+void ReadFrom(State& s, Input& in) {
+  GridSink sink{s};
+  try {
+    ParseInstance(in, sink);
+    AllocateSearch(s);
+  } catch (const std::bad_alloc&) {
+    const std::string size = SizeText(s.m, s.n);
+    s = State{};
+    throw Failure(in.name(), "the grid of " + size + " cells does not fit in memory");
+  }
+}
+
+}  // namespace
+
+void Read(State& s, const char* path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+  if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
+  Input in(file.get(), path);
+  ReadFrom(s, in);
+}
+
+void ReadText(State& s, std::string_view text) {
+  Input in(text);
+  ReadFrom(s, in);
+}
+
+}  // namespace kordavin

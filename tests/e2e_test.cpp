@@ -1,0 +1,182 @@
+// e2e_test.cpp - the real binary, run in fresh temporary folders: the answer
+// bytes, the exit status, silence on stdout and stderr, and each failure
+// (status 1, one stderr line, a previous answer file left byte for byte).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void Put(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// A fresh folder that is removed afterwards.
+class Folder {
+ public:
+  Folder() {
+    std::string tmpl = (fs::temp_directory_path() / "kordavin-e2e-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const char* name) const { return path_ / name; }
+
+  Outcome Kordavin(const std::string& args = "") const {
+    const fs::path out = path_ / ".stdout", err = path_ / ".stderr";
+    const std::string cmd = "cd '" + path_.string() + "' && '" KORDAVIN_BINARY "' " + args +
+                            " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
+    const int raw = std::system(cmd.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+  }
+
+ private:
+  fs::path path_;
+};
+
+TEST(EndToEnd, SolvesTheBundledExample) {
+  Folder d;
+  fs::copy_file(KORDAVIN_EXAMPLES "/kordavin07.in", d / "kordavin07.in");
+  const Outcome r = d.Kordavin();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Slurp(d / "kordavin.out"), "2\n");
+}
+
+TEST(EndToEnd, WritesTheExactAnswerBytes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"3 3\n000\n000\n000\n", "0\n"},
+      {"3 2\n01\n01\n10\n", "1\n"},
+      {"3 3\n000\n111\n000\n", "NO SOLUTION"},
+      {"0 0\n", "NO SOLUTION"},
+  };
+  for (const auto& [input, answer] : cases) {
+    SCOPED_TRACE(input);
+    Folder d;
+    Put(d / "kordavin07.in", input);
+    const Outcome r = d.Kordavin();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(Slurp(d / "kordavin.out"), answer);
+  }
+}
+
+TEST(EndToEnd, TruncatesALongerPreviousAnswer) {
+  Folder d;
+  Put(d / "kordavin07.in", "2 2 00 00");
+  Put(d / "kordavin.out", "NO SOLUTION and much more text\n");
+  EXPECT_EQ(d.Kordavin().status, 0);
+  EXPECT_EQ(Slurp(d / "kordavin.out"), "0\n");
+}
+
+TEST(EndToEnd, IgnoresArguments) {
+  Folder d;
+  Put(d / "kordavin07.in", "3 2 01 01 10");
+  const Outcome r = d.Kordavin("--help -x other.in kordavin07.in");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(Slurp(d / "kordavin.out"), "1\n");
+}
+
+// Each input failure: status 1, exactly one stderr line, nothing on stdout,
+// and the answer file of an earlier run left as it was.
+TEST(EndToEnd, InputFailuresLeaveThePreviousAnswer) {
+  struct Case {
+    const char* name;
+    std::string input;  // "<none>" for no file, "<dir>" for a folder
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"missing", "<none>", "cannot open: No such file or directory"},
+      {"a folder", "<dir>", "cannot read: Is a directory"},
+      {"empty", "", "expected the number of rows (a decimal integer), found end of file"},
+      {"n missing", "3", "expected the number of columns (a decimal integer), found end of file"},
+      {"not a number", "3 two", "expected the number of columns (a decimal integer), found 't'"},
+      {"too large", "4294967296 1", "the number of rows 4294967296 is outside the signed 32-bit range"},
+      {"negative", "-3 3 000 000 000", "the grid size -3 x 3 is negative"},
+      {"over the maximum", "50000 50000", "the grid of 50000 x 50000 cells is larger than the maximum of 1000000000 cells"},
+      {"rows missing", "4 2\n01\n10\n", "expected 4 rows, found 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder d;
+    if (c.input == "<dir>") {
+      fs::create_directory(d / "kordavin07.in");
+    } else if (c.input != "<none>") {
+      Put(d / "kordavin07.in", c.input);
+    }
+    Put(d / "kordavin.out", "7\n");
+    const Outcome r = d.Kordavin();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kordavin: kordavin07.in: " + c.error + "\n");
+    EXPECT_EQ(Slurp(d / "kordavin.out"), "7\n");
+  }
+}
+
+TEST(EndToEnd, InputFailuresCreateNoAnswerFile) {
+  Folder d;
+  Put(d / "kordavin07.in", "2 2 00");
+  EXPECT_EQ(d.Kordavin().status, 1);
+  EXPECT_FALSE(fs::exists(d / "kordavin.out"));
+}
+
+TEST(EndToEnd, AnswerFileThatIsAFolder) {
+  Folder d;
+  Put(d / "kordavin07.in", "2 2 00 00");
+  fs::create_directory(d / "kordavin.out");
+  const Outcome r = d.Kordavin();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kordavin: kordavin.out: cannot open for writing: Is a directory\n");
+}
+
+TEST(EndToEnd, AnswerFileOnAFullDisk) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* input : {"2 2 00 00", "2 2 00 11"}) {  // "0\n" and "NO SOLUTION"
+    SCOPED_TRACE(input);
+    Folder d;
+    Put(d / "kordavin07.in", input);
+    fs::create_symlink("/dev/full", d / "kordavin.out");
+    const Outcome r = d.Kordavin();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kordavin: kordavin.out: cannot write: No space left on device\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// grids.h - grid text helpers shared by the tests.
+#pragma once
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kordavin::testing {
+
+// The instance text "m n" and the row words, one per line.
+inline std::string InstanceText(const std::vector<std::string>& rows, int m, int n) {
+  std::string text = std::to_string(m) + " " + std::to_string(n) + "\n";
+  for (const std::string& r : rows) text += r + "\n";
+  return text;
+}
+
+// Printable form of a grid for failure messages (NUL bytes shown as '.').
+inline std::string Show(const std::vector<std::string>& rows, int m, int n) {
+  std::string out = std::to_string(m) + " x " + std::to_string(n) + ":\n";
+  for (const std::string& r : rows) {
+    for (char c : r) out += c == '\0' ? '.' : c;
+    out += '\n';
+  }
+  return out;
+}
+
+// A random grid: cells '1' with probability `blocked`, '#' with `hashed`,
+// otherwise '0' or, now and then, another open byte (NUL included). With
+// `ragged`, row words are cut short or run long at random.
+inline std::vector<std::string> RandomRows(std::mt19937_64& rng, int m, int n, double blocked,
+                                           double hashed, bool ragged) {
+  std::uniform_real_distribution<double> u(0, 1);
+  const char others[] = {'a', '\0', '2', '~', '\x7f', '\xff'};
+  std::vector<std::string> rows;
+  for (int i = 0; i < m; ++i) {
+    int len = n;
+    if (ragged) len = 1 + static_cast<int>(rng() % static_cast<unsigned>(n + 3));
+    std::string r;
+    for (int j = 0; j < len; ++j) {
+      double x = u(rng);
+      if (x < blocked) r += '1';
+      else if (x < blocked + hashed) r += '#';
+      else if (u(rng) < 0.1) r += others[rng() % sizeof others];
+      else r += '0';
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+}  // namespace kordavin::testing
