@@ -13,12 +13,12 @@ std::string AnswerText(int found, std::int32_t V) {
   return found ? std::to_string(V) + "\n" : "NO SOLUTION";
 }
 
-void Write(State& s, const char* path) {
+void Write(State& s, const char* path, int (*search)(State&)) {
   std::FILE* fout = std::fopen(path, "w");
   if (fout == nullptr) {
     throw Failure(path, std::string("cannot open for writing: ") + std::strerror(errno));
   }
-  const int found = Lee(s);
+  const int found = search != nullptr ? search(s) : Lee(s);
   const std::string text = AnswerText(found, s.V);
   // A full disk may only show at the flush or the close; each is checked, and
   // the first error the system reports is the one shown.

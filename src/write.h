@@ -17,6 +17,7 @@ namespace kordavin {
 // The exact bytes of the answer file for a search result.
 std::string AnswerText(int found, std::int32_t V);
 
-void Write(State& s, const char* path = kAnswerFile);
+// `search` is Lee in the program; the benchmark passes other engines.
+void Write(State& s, const char* path = kAnswerFile, int (*search)(State&) = nullptr);
 
 }  // namespace kordavin

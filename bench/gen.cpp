@@ -1,0 +1,187 @@
+// gen.cpp - writes a benchmark instance to stdout: gen KIND M N SEED [P].
+//
+// Deterministic: the same arguments give the same bytes on every machine
+// (a splitmix64 stream, no library distributions). Families, each for what
+// it stresses:
+//   open        every cell open: answered in wave 0.
+//   random P    each cell blocked with probability P: many waves, short slides.
+//   hashes P    like random, but 3 of 4 open cells are '#': slides pass over
+//               long runs of cells that are never stopping places.
+//   serpentine  open rows between blocked rows that each have one gap, at
+//               alternating ends: one wave per corridor, long slides over
+//               recorded cells (the plain waves' worst case). Solvable.
+//   maze        a depth-first maze of one-cell corridors: many waves with
+//               tiny fronts. Solvable (entrance at (0, 1), exit in the last row).
+//   spiral      one corridor winding inward from the top-left corner, the last
+//               row blocked: long and few slides, the whole spiral searched,
+//               then "NO SOLUTION".
+// Cost: O(M N) time; the maze needs about 5 bytes per maze cell.
+// Tested by tests/bench_gen_test.cpp (determinism, designed solvability).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SplitMix {
+  std::uint64_t state;
+  std::uint64_t Next() {
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  // True with probability p (p in [0, 1]).
+  bool Chance(double p) {
+    return static_cast<double>(Next() >> 11) < p * static_cast<double>(std::uint64_t{1} << 53);
+  }
+};
+
+[[noreturn]] void Usage(const char* why) {
+  std::fprintf(stderr,
+               "gen: %s\nusage: gen KIND M N SEED [P]\n"
+               "  KIND: open | random | hashes | serpentine | maze | spiral\n",
+               why);
+  std::exit(2);
+}
+
+// The whole grid in memory, written at the end: simple, and every family fits.
+struct Grid {
+  long m, n;
+  std::vector<char> cells;
+  Grid(long rows, long cols, char fill)
+      : m(rows), n(cols), cells(static_cast<std::size_t>(rows * cols), fill) {}
+  char& at(long i, long j) { return cells[static_cast<std::size_t>(i * n + j)]; }
+  void Write() const {
+    std::printf("%ld %ld\n", m, n);
+    std::string row;
+    for (long i = 0; i < m; ++i) {
+      row.assign(cells.begin() + i * n, cells.begin() + (i + 1) * n);
+      row += '\n';
+      std::fwrite(row.data(), 1, row.size(), stdout);
+    }
+  }
+};
+
+void Random(Grid& g, SplitMix& rng, double p, double hashed) {
+  for (char& c : g.cells) {
+    if (rng.Chance(p)) c = '1';
+    else if (hashed > 0 && rng.Chance(hashed)) c = '#';
+    else c = '0';
+  }
+}
+
+void Serpentine(Grid& g) {
+  for (long i = 1; i < g.m - 1; i += 2) {
+    for (long j = 0; j < g.n; ++j) g.at(i, j) = '1';
+    g.at(i, (i / 2) % 2 == 0 ? g.n - 1 : 0) = '0';
+  }
+}
+
+// Maze cells sit at odd (row, column); a depth-first walk opens the wall
+// between each cell and the neighbour it first visits.
+void Maze(Grid& g, SplitMix& rng) {
+  const long R = (g.m - 1) / 2, C = (g.n - 1) / 2;
+  if (R < 1 || C < 1) Usage("maze needs M >= 3 and N >= 3");
+  std::vector<std::uint8_t> seen(static_cast<std::size_t>(R * C), 0);
+  std::vector<std::uint32_t> stack = {0};
+  seen[0] = 1;
+  g.at(1, 1) = '0';
+  const long dr[4] = {-1, 0, 1, 0}, dc[4] = {0, 1, 0, -1};
+  while (!stack.empty()) {
+    const long cell = stack.back(), r = cell / C, c = cell % C;
+    long options[4], count = 0;
+    for (int d = 0; d < 4; ++d) {
+      const long nr = r + dr[d], nc = c + dc[d];
+      if (nr >= 0 && nr < R && nc >= 0 && nc < C && !seen[static_cast<std::size_t>(nr * C + nc)]) {
+        options[count++] = d;
+      }
+    }
+    if (count == 0) {
+      stack.pop_back();
+      continue;
+    }
+    const long d = options[rng.Next() % static_cast<std::uint64_t>(count)];
+    const long nr = r + dr[d], nc = c + dc[d];
+    seen[static_cast<std::size_t>(nr * C + nc)] = 1;
+    g.at(2 * r + 1 + dr[d], 2 * c + 1 + dc[d]) = '0';
+    g.at(2 * nr + 1, 2 * nc + 1) = '0';
+    stack.push_back(static_cast<std::uint32_t>(nr * C + nc));
+  }
+  g.at(0, 1) = '0';  // entrance
+  for (long i = 2 * R; i < g.m; ++i) g.at(i, 2 * C - 1) = '0';  // exit
+}
+
+// A turtle carves the corridor, turning clockwise whenever the next cell
+// would touch the corridor carved before (keeping a wall between turns);
+// the last row stays blocked.
+void Spiral(Grid& g) {
+  const long rows = g.m - 1;  // the corridor keeps off the last row
+  if (rows < 1) return;
+  auto carved = [&](long i, long j) { return i >= 0 && i < rows && j >= 0 && j < g.n && g.at(i, j) == '0'; };
+  auto inside = [&](long i, long j) { return i >= 0 && i < rows && j >= 0 && j < g.n; };
+  const long di[4] = {0, 1, 0, -1}, dj[4] = {1, 0, -1, 0};
+  long i = 0, j = 0, d = 0;
+  g.at(0, 0) = '0';
+  for (int turns = 0; turns < 2;) {
+    const long i1 = i + di[d], j1 = j + dj[d];
+    bool free = inside(i1, j1) && !carved(i1, j1);
+    for (int k = 0; k < 4 && free; ++k) {
+      const long i2 = i1 + di[k], j2 = j1 + dj[k];
+      if ((i2 != i || j2 != j) && carved(i2, j2)) free = false;
+    }
+    if (free) {
+      i = i1;
+      j = j1;
+      g.at(i, j) = '0';
+      turns = 0;
+    } else {
+      d = (d + 1) % 4;
+      ++turns;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5 || argc > 6) Usage("wrong number of arguments");
+  const std::string kind = argv[1];
+  char* end = nullptr;
+  const long m = std::strtol(argv[2], &end, 10);
+  if (*end != '\0' || m < 1) Usage("M must be a positive integer");
+  const long n = std::strtol(argv[3], &end, 10);
+  if (*end != '\0' || n < 1) Usage("N must be a positive integer");
+  const std::uint64_t seed = std::strtoull(argv[4], &end, 10);
+  if (*end != '\0') Usage("SEED must be an integer");
+  const double p = argc == 6 ? std::strtod(argv[5], &end) : 0.3;
+  if (argc == 6 && (*end != '\0' || p < 0 || p > 1)) Usage("P must lie in [0, 1]");
+
+  SplitMix rng{seed};
+  if (kind == "open") {
+    Grid g(m, n, '0');
+    g.Write();
+  } else if (kind == "random" || kind == "hashes") {
+    Grid g(m, n, '0');
+    Random(g, rng, p, kind == "hashes" ? 0.75 : 0.0);
+    g.Write();
+  } else if (kind == "serpentine") {
+    Grid g(m, n, '0');
+    Serpentine(g);
+    g.Write();
+  } else if (kind == "maze") {
+    Grid g(m, n, '1');
+    Maze(g, rng);
+    g.Write();
+  } else if (kind == "spiral") {
+    Grid g(m, n, '1');
+    Spiral(g);
+    g.Write();
+  } else {
+    Usage("unknown KIND");
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
