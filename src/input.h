@@ -12,7 +12,7 @@
 //
 // Errors (thrown as Failure naming the input file): a missing number, one
 // that is not a decimal integer or lies outside the signed 32-bit range, a
-// negative size, a grid over kMaxCells, fewer than M row words, and a read
+// negative size, a grid over kMaxPaddedCells, fewer than M row words, and a read
 // error reported by the system.
 //
 // The sink receives only what it keeps: Begin(m, n) once (it may allocate and
@@ -35,9 +35,18 @@
 #include <string_view>
 #include <vector>
 
-#include "state.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "basics.h"
 
 namespace kordavin {
+
+// Largest accepted grid, in padded cells: m times n rounded up to a multiple
+// of 64, since every row takes whole 64-bit words. The program keeps at most
+// 8 bits per padded cell, so the largest grid needs 16 GiB.
+inline constexpr std::int64_t kMaxPaddedCells = std::int64_t{1} << 34;
 
 inline constexpr std::array<bool, 256> kIsSpace = [] {
   std::array<bool, 256> t{};
@@ -46,6 +55,33 @@ inline constexpr std::array<bool, 256> kIsSpace = [] {
 }();
 
 inline bool IsSpace(char c) { return kIsSpace[static_cast<unsigned char>(c)]; }
+
+// Length of the run of non-whitespace bytes at the start of p[0, len).
+inline std::size_t WordLengthPortable(const char* p, std::size_t len) {
+  std::size_t k = 0;
+  while (k < len && !IsSpace(p[k])) ++k;
+  return k;
+}
+
+// The same, 16 bytes at a time with SSE2, which every x86-64 processor has.
+inline std::size_t WordLength(const char* p, std::size_t len) {
+#if defined(__SSE2__)
+  std::size_t k = 0;
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i four = _mm_set1_epi8(4);  // '\t' .. '\r' is 9 .. 13
+  for (; k + 16 <= len; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i t = _mm_sub_epi8(x, tab);  // 0 .. 4 for '\t' .. '\r'
+    const __m128i ws = _mm_or_si128(_mm_cmpeq_epi8(x, space), _mm_cmpeq_epi8(_mm_min_epu8(t, four), t));
+    const int mask = _mm_movemask_epi8(ws);
+    if (mask != 0) return k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+  return k + WordLengthPortable(p + k, len - k);
+#else
+  return WordLengthPortable(p, len);
+#endif
+}
 
 // The input bytes: a string in memory, or a file read in large chunks.
 class Input {
@@ -153,10 +189,11 @@ void ParseInstance(Input& in, Sink& sink) {
                                  std::to_string(n) + " is negative");
   }
   const std::int64_t cells = std::int64_t{m} * n;
-  if (cells > kMaxCells) {
-    throw Failure(in.name(), "the grid of " + std::to_string(m) + " x " +
-                                 std::to_string(n) + " cells is larger than the maximum of " +
-                                 std::to_string(kMaxCells) + " cells");
+  if (std::int64_t{m} * ((std::int64_t{n} + 63) / 64 * 64) > kMaxPaddedCells) {
+    throw Failure(in.name(), "the grid of " + std::to_string(m) + " x " + std::to_string(n) +
+                                 " cells is larger than the maximum: m times n rounded up to a "
+                                 "multiple of 64 must not exceed " +
+                                 std::to_string(kMaxPaddedCells));
   }
   sink.Begin(m, n);
   if (cells == 0) return;
@@ -170,8 +207,7 @@ void ParseInstance(Input& in, Sink& sink) {
     for (;;) {
       std::string_view w = in.Window();
       if (w.empty()) break;
-      std::size_t k = 0;
-      while (k < w.size() && !IsSpace(w[k])) ++k;
+      const std::size_t k = WordLength(w.data(), w.size());
       if (stored < width) {
         std::size_t take = std::min(k, width - stored);
         sink.Piece(i, stored, w.data(), take);

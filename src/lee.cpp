@@ -1,50 +1,416 @@
-// lee.cpp - the wave search with one swept bit per (cell, direction).
-// See lee.h for the contract.
+// lee.cpp - the wave search on bit rows. See lee.h for the contract.
 //
-// Why a slide may stop at a cell already swept in its own direction: the
-// slide that swept it walked on from there over every open cell up to the
-// same wall, since walls never change, and recorded each unrecorded open cell
-// on the way (or ended the search on a goal). So walking on would record
-// nothing: the cells recorded in each wave, their order and the answer are
-// those of the plain waves, yet every (cell, direction) is walked at most once.
+// Why a slide may stop at any cell recorded before this wave: that cell sends
+// (in this wave) or has sent (in its own) a slide in every direction, which
+// walks on over every open cell up to the same wall and records each one not
+// yet recorded; walking on would record nothing more, one wave late at best.
+// A slide must not stop at a cell recorded in this wave: those cells lie on
+// slides of this wave, and what lies beyond them is reached in this wave too.
+//
+// '#' cells never send slides, so they cannot stop slides that way. Instead
+// each '#' cell keeps one bit per axis: a slide along that axis, in either
+// sense, has walked over it. A later slide along the axis may stop there:
+// - in the same sense, the earlier slide walked on over everything beyond;
+// - in the opposite sense, the earlier slide came from beyond, from a front
+//   cell, and recorded every open non-'#' cell in between, so walking on
+//   meets only '#' cells before a recorded cell or that front cell.
+// Either way walking on records nothing, and each '#' cell is walked at most
+// twice per axis: the search stays linear on grids full of '#'.
+//
+// The first row's cells are all starts: they count as recorded (every one is
+// a stopping place for later slides, '#' cells swept on every axis), which
+// only leaves out re-recording them, since they send their slides in wave 0.
+// With one row the first row is the goal, which Lee answers directly.
 #include "lee.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <type_traits>
+#include <utility>
+
+#include "directions.h"
 
 namespace kordavin {
 
-int Lee(State& s) {
-  s.K = 0;
-  for (std::int32_t j = 0; j < s.n; ++j) s.c1[static_cast<std::size_t>(s.K++)] = {0, j};
-  s.V = -1;
-  const auto width = static_cast<std::size_t>(s.n);
-  while (s.K > 0) {
-    ++s.V;
-    s.L = 0;
-    for (std::int32_t idx = 0; idx < s.K; ++idx) {
-      const Position p = s.c1[static_cast<std::size_t>(idx)];
-      for (int dir = 0; dir < 8; ++dir) {
-        const auto bit = static_cast<std::uint8_t>(1u << dir);
-        std::int32_t in = p.i + di[static_cast<std::size_t>(dir)];
-        std::int32_t jn = p.j + dj[static_cast<std::size_t>(dir)];
-        while (OK(s, in, jn)) {
-          const std::size_t at = static_cast<std::size_t>(in) * width + static_cast<std::size_t>(jn);
-          if (s.swept[at] & bit) break;
-          s.swept[at] |= bit;
-          if (s.a[at] != '#') {
-            if (in == s.m - 1) return 1;
-            s.a[at] = '#';
-            s.c2[static_cast<std::size_t>(s.L++)] = {in, jn};
-          }
-          in += di[static_cast<std::size_t>(dir)];
-          jn += dj[static_cast<std::size_t>(dir)];
+void AllocateSearch(Grid& g) {
+  const std::size_t words = static_cast<std::size_t>(g.m) * g.W;
+  g.seen.Allocate(words);
+  g.front.Allocate(words);
+  g.next.Allocate(words);
+  if (g.has_hash()) {
+    for (Plane& p : g.swept) p.Allocate(words);
+  }
+  const std::size_t cells = static_cast<std::size_t>(g.m) * static_cast<std::size_t>(g.n);
+  const std::size_t capacity = std::min(kListCapacity, std::max<std::size_t>(cells, 1));
+  g.c1.assign(capacity, Position{0, 0});
+  g.c2.assign(capacity, Position{0, 0});
+  if (g.m >= 2) g.carry.assign(3 * g.W, 0);
+}
+
+namespace {
+
+// Axis of each direction: 0 vertical, 1 horizontal, 2 anti-diagonal, 3 diagonal.
+constexpr int kAxis[8] = {0, 2, 1, 3, 0, 2, 1, 3};
+
+// Cells reachable from `g` by moving towards lower bits through `p`
+// (occluded fill, six doubling steps).
+inline std::uint64_t FillDown(std::uint64_t g, std::uint64_t p) {
+  g |= p & (g >> 1);
+  p &= p >> 1;
+  g |= p & (g >> 2);
+  p &= p >> 2;
+  g |= p & (g >> 4);
+  p &= p >> 4;
+  g |= p & (g >> 8);
+  p &= p >> 8;
+  g |= p & (g >> 16);
+  p &= p >> 16;
+  return g | (p & (g >> 32));
+}
+
+class Waves {
+ public:
+  Waves(Grid& g, const LeeOptions& options)
+      : g_(g),
+        m_(g.m),
+        n_(g.n),
+        W_(static_cast<std::int64_t>(g.W)),
+        ratio_(options.cells_per_word),
+        carry_(g.carry) {
+    pass_ = g.pass.data();
+    hash_ = g.hash.data();
+    seen_ = g.seen.data();
+    axis_[0] = seen_;
+    for (int a = 1; a < 4; ++a) axis_[a] = g.swept[a - 1].data();
+  }
+
+  int Run() {
+    g_.V = -1;
+    g_.K = g_.L = 0;
+    if (m_ == 0 || n_ == 0) return 0;
+    g_.V = 0;
+    if (m_ == 1) return OneRow();
+    Start();
+    g_.V = -1;
+    while (fsize_ > 0) {
+      ++g_.V;
+      nlo_ = m_;
+      nhi_ = -1;
+      nsize_ = 0;
+      g_.L = 0;
+      nlist_ = true;
+      const double span_words = static_cast<double>(fhi_ - flo_ + 1) * static_cast<double>(W_);
+      // The per-cell step costs a step per cell walked; the bit rows about a
+      // word per row spanned, twice. Steps per front cell are estimated from
+      // the last per-cell wave, drifting back to a short-slide guess while
+      // bit rows run, so that a change in the grid is noticed.
+      bool per_cell = static_cast<double>(fsize_) * steps_per_cell_ <= ratio_ * span_words;
+      if (per_cell && !flist_) per_cell = ListFront();
+      bool found;
+      if (per_cell) {
+        ++g_.per_cell_waves;
+        steps_ = 0;
+        found = hash_ != nullptr ? CellStep<true>() : CellStep<false>();
+        steps_per_cell_ = std::max(1.0, static_cast<double>(steps_) / std::max(1, g_.K));
+      } else {
+        steps_per_cell_ = std::max(kGuessedSteps, 0.9 * steps_per_cell_);
+        ++g_.bit_row_waves;
+        nlist_ = false;
+        found = hash_ != nullptr ? BitStep<true>() : BitStep<false>();
+      }
+      if (found) return 1;
+      Finish();
+    }
+    return 0;
+  }
+
+ private:
+  std::uint64_t* Row(std::uint64_t* plane, std::int64_t i) const { return plane + i * W_; }
+  std::uint64_t* front() const { return g_.front.data(); }
+  std::uint64_t* next() const { return g_.next.data(); }
+
+  // One row: every open non-'#' cell is reached in wave 0 by the slide along
+  // the row from its neighbour, a start; with n = 1 there is no slide at all.
+  int OneRow() {
+    if (n_ < 2) return 0;
+    for (std::int64_t w = 0; w < W_; ++w) {
+      const std::uint64_t h = hash_ != nullptr ? hash_[w] : 0;
+      if (pass_[w] & ~h) return 1;
+    }
+    return 0;
+  }
+
+  // Wave 0's front is the whole first row; it counts as recorded.
+  void Start() {
+    for (std::int64_t w = 0; w < W_; ++w) {
+      const std::int64_t bits = std::min<std::int64_t>(64, n_ - 64 * w);
+      const std::uint64_t row = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+      front()[w] = row;
+      seen_[w] = row;
+      if (hash_ != nullptr) {
+        for (int a = 1; a < 4; ++a) axis_[a][w] = hash_[w];
+      }
+    }
+    flo_ = fhi_ = 0;
+    fsize_ = n_;
+    flist_ = false;
+  }
+
+  // The front's cells into c1, when the last wave left only its bit rows;
+  // false when they do not fit.
+  bool ListFront() {
+    g_.K = 0;
+    const auto capacity = static_cast<std::int32_t>(g_.c1.size());
+    for (std::int64_t i = flo_; i <= fhi_; ++i) {
+      const std::uint64_t* row = Row(front(), i);
+      for (std::int64_t w = 0; w < W_; ++w) {
+        for (std::uint64_t x = row[w]; x != 0; x &= x - 1) {
+          if (g_.K == capacity) return false;
+          const std::int64_t j = 64 * w + std::countr_zero(x);
+          g_.c1[static_cast<std::size_t>(g_.K++)] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)};
         }
       }
     }
-    s.K = s.L;
-    std::copy_n(s.c2.begin(), s.L, s.c1.begin());
+    flist_ = true;
+    return true;
   }
-  return 0;
+
+  // Row `i` gained the cells `added`: true when the last row is reached.
+  bool Gained(std::int64_t i, std::uint64_t added) {
+    if (added == 0) return false;
+    nlo_ = std::min(nlo_, i);
+    nhi_ = std::max(nhi_, i);
+    return i == m_ - 1;
+  }
+
+  template <bool kHash>
+  std::uint64_t Walkable(std::int64_t at, int axis) const {
+    if constexpr (kHash) {
+      if (axis != 0) {
+        const std::uint64_t h = hash_[at];
+        return pass_[at] & ~((seen_[at] & ~h) | (axis_[axis][at] & h));
+      }
+    }
+    return pass_[at] & ~seen_[at];
+  }
+
+  template <bool kHash>
+  bool CellStep() {
+    for (std::int32_t s = 0; s < g_.K; ++s) {
+      const Position p = g_.c1[static_cast<std::size_t>(s)];
+      for (std::size_t dir = 0; dir < 8; ++dir) {
+        std::uint64_t* sweep = axis_[kAxis[dir]];
+        std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
+        for (; OK(g_, in, jn); in += di[dir], jn += dj[dir]) {
+          ++steps_;
+          const std::int64_t at = in * W_ + (jn >> 6);
+          const std::uint64_t bit = std::uint64_t{1} << (jn & 63);
+          if (kHash && (hash_[at] & bit)) {
+            if (sweep[at] & bit) break;
+            sweep[at] |= bit;
+            continue;
+          }
+          if (seen_[at] & bit) break;
+          if (next()[at] & bit) continue;
+          if (in == m_ - 1) return true;
+          next()[at] |= bit;
+          ++nsize_;
+          nlo_ = std::min(nlo_, in);
+          nhi_ = std::max(nhi_, in);
+          if (static_cast<std::size_t>(g_.L) < g_.c2.size()) {
+            g_.c2[static_cast<std::size_t>(g_.L++)] = {static_cast<std::int32_t>(in), static_cast<std::int32_t>(jn)};
+          } else {
+            nlist_ = false;
+          }
+        }
+      }
+    }
+    return false;
+  }
+
+  // The bit-row step: one pass down the rows for the slides that head down
+  // (down-left, down, down-right) and right, and one pass up for those that
+  // head up and left, so each row's words are loaded twice per wave, not
+  // eight times. The three carries hold, per direction, the slides running
+  // into the row from the row before.
+  template <bool kHash>
+  bool BitStep() {
+    return Pass<kHash, true>() || Pass<kHash, false>();
+  }
+
+  template <bool kHash, bool kDown>
+  bool Pass() {
+    constexpr std::int64_t step = kDown ? 1 : -1;
+    // Per pass: the directions whose slides enter a row from the row before,
+    // by column shift, and their axes.
+    constexpr int kToHigh = kDown ? 3 : 2;  // down-right: diagonal; up-right: anti-diagonal
+    constexpr int kToLow = kDown ? 2 : 3;   // down-left: anti-diagonal; up-left: diagonal
+    std::uint64_t* cv = carry_.data();            // vertical
+    std::uint64_t* ch = carry_.data() + W_;       // towards higher columns
+    std::uint64_t* cl = carry_.data() + 2 * W_;   // towards lower columns
+    std::int64_t plo = 0, phi = -1;  // the carries are zero outside [plo, phi]
+    bool found = false;
+    for (std::int64_t i = kDown ? flo_ : fhi_; i >= 0 && i < m_; i += step) {
+      const std::int64_t src = i - step;
+      const bool from_front = src >= flo_ && src <= fhi_;
+      const bool in_front = i >= flo_ && i <= fhi_;
+      if (!from_front && !in_front && plo > phi) break;
+      std::int64_t lo = 0, hi = W_ - 1;
+      if (!from_front && !in_front) {
+        lo = std::max<std::int64_t>(plo - 1, 0);
+        hi = std::min<std::int64_t>(phi + 1, W_ - 1);
+      }
+      const std::int64_t base = i * W_;
+      const std::uint64_t* f_src = from_front ? Row(front(), src) : nullptr;
+      const std::uint64_t* f_row = in_front ? Row(front(), i) : nullptr;
+      std::uint64_t added = 0;
+      std::int64_t clo = W_, chi = -1;
+      // Words in the pass's order: ascending going down, so the right fill
+      // can carry across words; descending going up, for the left fill.
+      auto row = [&](auto has_src, auto has_row) {
+        std::uint64_t last_h = 0, last_l = 0, fill_carry = 0;
+        for (std::int64_t k = 0; k <= hi - lo; ++k) {
+          const std::int64_t w = kDown ? lo + k : hi - k;
+          const std::int64_t at = base + w;
+          const std::uint64_t fs = has_src ? f_src[w] : 0;
+          // The neighbour word on the side already passed still holds its
+          // old carry in last_*; the one ahead is not yet overwritten.
+          const std::int64_t ahead = kDown ? w + 1 : w - 1;
+          const bool has_ahead = ahead >= 0 && ahead < W_;
+          const std::uint64_t sv = cv[w] | fs;
+          const std::uint64_t sh = ch[w] | fs;
+          const std::uint64_t sl = cl[w] | fs;
+          const std::uint64_t fa = has_src && has_ahead ? f_src[ahead] : 0;
+          std::uint64_t moved_h, moved_l;
+          if constexpr (kDown) {  // ascending: w - 1 passed, w + 1 ahead
+            moved_h = (sh << 1) | (last_h >> 63);
+            moved_l = (sl >> 1) | ((has_ahead ? (cl[ahead] | fa) : 0) << 63);
+          } else {  // descending: w + 1 passed, w - 1 ahead
+            moved_h = (sh << 1) | ((has_ahead ? (ch[ahead] | fa) : 0) >> 63);
+            moved_l = (sl >> 1) | (last_l << 63);
+          }
+          last_h = sh;
+          last_l = sl;
+          // Most words of a sparse front have nothing running into them:
+          // their carries are already zero and nothing is recorded.
+          const std::uint64_t fr = has_row ? f_row[w] : 0;
+          if ((sv | sh | sl | moved_h | moved_l | fr | fill_carry) == 0) continue;
+          const std::uint64_t pass = pass_[at];
+          const std::uint64_t seen = seen_[at];
+          std::uint64_t h = 0;
+          if constexpr (kHash) h = hash_[at];
+          const std::uint64_t walk_v = pass & ~seen;
+          auto walk = [&](int axis) {
+            if constexpr (kHash) return pass & ~((seen & ~h) | (axis_[axis][at] & h));
+            return walk_v;
+          };
+          const std::uint64_t vv = sv & walk_v;
+          const std::uint64_t vh = moved_h & walk(kToHigh);
+          const std::uint64_t vl = moved_l & walk(kToLow);
+          cv[w] = vv;
+          ch[w] = vh;
+          cl[w] = vl;
+          const std::uint64_t carried = vv | vh | vl;
+          clo = carried != 0 ? std::min(clo, w) : clo;
+          chi = carried != 0 ? std::max(chi, w) : chi;
+          std::uint64_t along = 0;
+          if (has_row) {
+            const std::uint64_t f = fr;
+            const std::uint64_t p = walk(1);
+            if constexpr (kDown) {  // right: towards higher bits, by addition
+              const std::uint64_t seeds = ((f << 1) | fill_carry) & p;
+              const std::uint64_t sum = p + seeds;
+              along = (p & ~sum) | seeds;
+              fill_carry = (along | f) >> 63;
+            } else {  // left: towards lower bits
+              along = FillDown(((f >> 1) | (fill_carry << 63)) & p, p);
+              fill_carry = (along | f) & 1;
+            }
+          }
+          if constexpr (kHash) {
+            seen_[at] |= vv & h;
+            axis_[kToHigh][at] |= vh & h;
+            axis_[kToLow][at] |= vl & h;
+            axis_[1][at] |= along & h;
+          }
+          const std::uint64_t add = (carried | along) & ~h & ~next()[at];
+          next()[at] |= add;
+          nsize_ += add != 0;  // counts words, not cells: no popcount on baseline x86-64
+          added |= add;
+        }
+      };
+      if (from_front && in_front) row(std::true_type{}, std::true_type{});
+      else if (from_front) row(std::true_type{}, std::false_type{});
+      else if (in_front) row(std::false_type{}, std::true_type{});
+      else row(std::false_type{}, std::false_type{});
+      // Carry words outside [lo, hi] stayed zero; the row's carries now lie
+      // within [clo, chi].
+      plo = clo;
+      phi = chi;
+      found = Gained(i, added);  // only the pass down reaches the last row
+      if (found) break;
+    }
+    std::fill(carry_.begin(), carry_.end(), 0);
+    return found;
+  }
+
+  // Next wave's cells become recorded and the front; the old front is cleared.
+  void Finish() {
+    if (nlist_) {
+      for (std::int32_t s = 0; s < g_.L; ++s) {
+        const Position p = g_.c2[static_cast<std::size_t>(s)];
+        seen_[p.i * W_ + (p.j >> 6)] |= std::uint64_t{1} << (p.j & 63);
+      }
+    } else {
+      for (std::int64_t i = nlo_; i <= nhi_; ++i) {
+        const std::uint64_t* x = Row(next(), i);
+        std::uint64_t* s = Row(seen_, i);
+        for (std::int64_t w = 0; w < W_; ++w) s[w] |= x[w];
+      }
+    }
+    if (flist_) {
+      for (std::int32_t s = 0; s < g_.K; ++s) {
+        const Position p = g_.c1[static_cast<std::size_t>(s)];
+        front()[p.i * W_ + (p.j >> 6)] = 0;
+      }
+    } else {
+      for (std::int64_t i = flo_; i <= fhi_; ++i) std::fill_n(Row(front(), i), W_, 0);
+    }
+    g_.front.swap(g_.next);
+    std::swap(g_.c1, g_.c2);
+    g_.K = g_.L;
+    flist_ = nlist_;
+    flo_ = nlo_;
+    fhi_ = nhi_;
+    fsize_ = nsize_;
+  }
+
+  Grid& g_;
+  const std::int64_t m_, n_, W_;
+  const double ratio_;
+  static constexpr double kGuessedSteps = 16;  // eight slides of two cells
+  double steps_per_cell_ = kGuessedSteps;
+  std::int64_t steps_ = 0;  // cells walked by the running per-cell wave
+  std::vector<std::uint64_t>& carry_;  // two rows of slides in flight, zero between passes
+  const std::uint64_t* pass_;
+  const std::uint64_t* hash_;
+  std::uint64_t* seen_;
+  std::uint64_t* axis_[4];
+
+  // The front: its rows, and its size in cells (after a per-cell wave) or
+  // in words gained (after a bit-row wave), a measure for choosing the step.
+  std::int64_t flo_ = 0, fhi_ = -1, fsize_ = 0;
+  bool flist_ = false;                            // c1 lists the front
+  std::int64_t nlo_ = 0, nhi_ = -1, nsize_ = 0;  // next wave, likewise
+  bool nlist_ = false;
+};
+
+}  // namespace
+
+int Lee(Grid& g, const LeeOptions& options) {
+  g.per_cell_waves = g.bit_row_waves = 0;
+  return Waves(g, options).Run();
 }
 
 }  // namespace kordavin

@@ -1,37 +1,56 @@
-// lee.h - the slide search: fewest straight slides from the first row onto
-// the last, in the eight compass directions.
+// lee.h - the program's slide search on bit rows (grid.h).
 //
-// Contract: Lee(s) returns 1 when a slide reaches an open, unrecorded cell of
-// the last row, with s.V = that slide count minus one, and 0 when the waves
-// run dry (s.V = -1 when there was no start at all, n = 0). Every cell of the
-// first row is a start, whatever it holds. A slide passes over open cells
-// ('#' included) and records every open cell it walks onto that is not '#'
-// yet, by writing '#' into it and appending it to the next wave.
-// Needs the capacities that Read gives c1 and c2; allocates nothing.
+// Contract: Lee(g) returns 1 when some slide sequence from the first row
+// reaches an open cell of the last row that is not '#', with g.V = the fewest
+// slides minus one, and 0 when none does (g.V is then the last wave run,
+// -1 when no wave ran). Every cell of the first row is a start, whatever it
+// holds; a slide passes over open cells ('#' included) and may stop on any
+// open cell that is not '#'. The answer is the plain wave search's on every
+// grid (plain_waves.h), which the tests check.
 //
-// Cost: O(8 m n) time: each (cell, direction) is walked at most once.
-// Tested against two independent references (tests/reference.h and
-// plain_waves.h) on random and on all small grids (tests/lee_test.cpp).
+// Each wave takes one of two steps, chosen by the size of its front:
+//   per-cell  walks each slide of each front cell through the bit planes;
+//   bit rows  carries the whole front a machine word of cells at a time,
+//             row to row for the vertical and diagonal directions and along
+//             each row for the horizontal ones.
+// The per-cell step runs while |front| * (cells walked per front cell, as
+// measured on the last per-cell wave) <= cells_per_word * (rows spanned by
+// the front) * W, comparing the work of the two; 0 forces the bit rows on
+// every wave, infinity the per-cell step (while the front fits in the lists).
+//
+// Cost: each (cell, direction) is walked at most once by the per-cell step,
+// and each bit-row pass costs the words of the rows it touches. Memory: the
+// planes of grid.h and two lists of at most kListCapacity positions, all
+// allocated by Read (AllocateSearch), none by Lee.
+// Tested by tests/lee_test.cpp: each step forced on its own and the switching
+// engine against the plain waves and a reference, on random grids at widths
+// around the word size, on every small grid and on the benchmark families.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <cstddef>
+#include <limits>
 
-#include "state.h"
+#include "grid.h"
 
 namespace kordavin {
 
-// Row and column step of each direction `dir`, clockwise from up.
-inline constexpr std::array<std::int32_t, 8> di = {-1, -1, 0, 1, 1, 1, 0, -1};
-inline constexpr std::array<std::int32_t, 8> dj = {0, 1, 1, 1, 0, -1, -1, -1};
+inline constexpr std::size_t kListCapacity = std::size_t{1} << 18;
 
-// 1 when (i, j) lies in the grid and is not blocked.
-inline int OK(const State& s, std::int32_t i, std::int32_t j) {
-  if (i < 0 || i >= s.m || j < 0 || j >= s.n) return 0;
-  return s.a[static_cast<std::size_t>(i) * static_cast<std::size_t>(s.n) +
-             static_cast<std::size_t>(j)] != '1';
+struct LeeOptions {
+  double cells_per_word = 0.5;
+};
+inline constexpr double kAlwaysPerCell = std::numeric_limits<double>::infinity();
+inline constexpr double kAlwaysBitRows = 0.0;
+
+// Allocates the search planes and lists for a grid that Read has filled.
+void AllocateSearch(Grid& g);
+
+// 1 when (i, j) lies in the grid and is open.
+inline int OK(const Grid& g, std::int64_t i, std::int64_t j) {
+  if (i < 0 || i >= g.m || j < 0 || j >= g.n) return 0;
+  return g.Bit(g.pass, static_cast<std::int32_t>(i), static_cast<std::int32_t>(j));
 }
 
-int Lee(State& s);
+int Lee(Grid& g, const LeeOptions& options = {});
 
 }  // namespace kordavin

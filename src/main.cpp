@@ -7,14 +7,18 @@
 #include <cstdio>
 #include <new>
 
-#include "read.h"
+#include "grid.h"
+#include "lee.h"
 #include "write.h"
 
 int main() {
   try {
-    kordavin::State s;
-    kordavin::Read(s);
-    kordavin::Write(s);
+    kordavin::Grid g;
+    kordavin::Read(g);
+    kordavin::Write([&g] {
+      const int found = kordavin::Lee(g);
+      return kordavin::Answer{found, g.V};
+    });
     return 0;
   } catch (const kordavin::Failure& e) {
     std::fprintf(stderr, "kordavin: %s\n", e.what());

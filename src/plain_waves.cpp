@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "lee.h"
+#include "swept_lee.h"  // OK, di, dj
 
 namespace kordavin {
 
-int PlainLee(State& s) {
+int PlainLee(ByteGrid& s) {
   s.K = 0;
   for (std::int32_t j = 0; j < s.n; ++j) s.c1[static_cast<std::size_t>(s.K++)] = {0, j};
   s.V = -1;

@@ -5,21 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lee.h"
-
 namespace kordavin {
 
-std::string AnswerText(int found, std::int32_t V) {
-  return found ? std::to_string(V) + "\n" : "NO SOLUTION";
+std::string AnswerText(const Answer& answer) {
+  return answer.found ? std::to_string(answer.V) + "\n" : "NO SOLUTION";
 }
 
-void Write(State& s, const char* path, int (*search)(State&)) {
+void Write(const std::function<Answer()>& search, const char* path) {
   std::FILE* fout = std::fopen(path, "w");
   if (fout == nullptr) {
     throw Failure(path, std::string("cannot open for writing: ") + std::strerror(errno));
   }
-  const int found = search != nullptr ? search(s) : Lee(s);
-  const std::string text = AnswerText(found, s.V);
+  const std::string text = AnswerText(search());
   // A full disk may only show at the flush or the close; each is checked, and
   // the first error the system reports is the one shown.
   int error = 0;

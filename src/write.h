@@ -8,16 +8,23 @@
 // system's reason. Tested end to end by tests/e2e_test.cpp.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
-#include "state.h"
+#include "basics.h"
 
 namespace kordavin {
 
-// The exact bytes of the answer file for a search result.
-std::string AnswerText(int found, std::int32_t V);
+// What a search returns: found (1 or 0), and the wave V when found.
+struct Answer {
+  int found;
+  std::int32_t V;
+};
 
-// `search` is Lee in the program; the benchmark passes other engines.
-void Write(State& s, const char* path = kAnswerFile, int (*search)(State&) = nullptr);
+// The exact bytes of the answer file for a search result.
+std::string AnswerText(const Answer& answer);
+
+void Write(const std::function<Answer()>& search, const char* path = kAnswerFile);
 
 }  // namespace kordavin

@@ -128,7 +128,9 @@ TEST(EndToEnd, InputFailuresLeaveThePreviousAnswer) {
       {"not a number", "3 two", "expected the number of columns (a decimal integer), found 't'"},
       {"too large", "4294967296 1", "the number of rows 4294967296 is outside the signed 32-bit range"},
       {"negative", "-3 3 000 000 000", "the grid size -3 x 3 is negative"},
-      {"over the maximum", "50000 50000", "the grid of 50000 x 50000 cells is larger than the maximum of 1000000000 cells"},
+      {"over the maximum", "200000 200000",
+       "the grid of 200000 x 200000 cells is larger than the maximum: m times n rounded up to a "
+       "multiple of 64 must not exceed 17179869184"},
       {"rows missing", "4 2\n01\n10\n", "expected 4 rows, found 2"},
   };
   for (const Case& c : cases) {

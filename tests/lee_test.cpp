@@ -1,6 +1,9 @@
-// lee_test.cpp - the search: known answers, and the engines against the plain
-// waves and against an independent breadth-first reference (reference.h) on
-// seeded random grids and on every grid up to ten cells.
+// lee_test.cpp - the search engines: known answers, then every engine held to
+// the plain waves and to an independent breadth-first reference (reference.h)
+// on seeded random grids, at widths around the word size, and on every grid
+// up to ten cells. The per-cell swept search must match the plain waves
+// record for record; the program's engine on bit rows must match the answer
+// with each step forced on its own and with the switch between them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "byte_read.h"
+#include "grid.h"
 #include "grids.h"
 #include "lee.h"
 #include "plain_waves.h"
-#include "read.h"
 #include "reference.h"
+#include "swept_lee.h"
 #include "write.h"
 
 namespace kordavin {
@@ -23,21 +28,37 @@ using testing::RandomRows;
 using testing::ReferenceAnswer;
 using testing::Show;
 
-struct Engine {
-  const char* name;
-  std::function<int(State&)> run;
-};
-
-const std::vector<Engine>& FastEngines() {
-  static const std::vector<Engine> engines = {{"Lee", Lee}};
-  return engines;
+template <int (*Search)(ByteGrid&)>
+std::string ByteAnswer(const std::string& text) {
+  ByteGrid s;
+  ReadBytesText(s, text);
+  const int found = Search(s);
+  return AnswerText({found, s.V});
 }
 
-std::string Answer(const std::function<int(State&)>& engine, const std::string& text) {
-  State s;
-  ReadText(s, text);
-  const int found = engine(s);
-  return AnswerText(found, s.V);
+std::string BitAnswer(const std::string& text, double cells_per_word) {
+  Grid g;
+  ReadText(g, text);
+  const int found = Lee(g, {cells_per_word});
+  return AnswerText({found, g.V});
+}
+
+struct Engine {
+  const char* name;
+  std::function<std::string(const std::string&)> answer;
+};
+
+// Every engine whose answer must equal the plain waves'.
+const std::vector<Engine>& Engines() {
+  static const std::vector<Engine> engines = {
+      {"plain waves", ByteAnswer<PlainLee>},
+      {"per-cell swept", ByteAnswer<SweptLee>},
+      {"Lee as shipped", [](const std::string& t) { return BitAnswer(t, LeeOptions{}.cells_per_word); }},
+      {"Lee, per-cell step only", [](const std::string& t) { return BitAnswer(t, kAlwaysPerCell); }},
+      {"Lee, bit rows only", [](const std::string& t) { return BitAnswer(t, kAlwaysBitRows); }},
+      {"Lee, switching often", [](const std::string& t) { return BitAnswer(t, 1.0); }},
+  };
+  return engines;
 }
 
 TEST(Lee, KnownAnswers) {
@@ -63,61 +84,81 @@ TEST(Lee, KnownAnswers) {
       {"1 2 ##", "NO SOLUTION"},
       {"1 3 1#1", "NO SOLUTION"},
       {"1 3 #1#", "NO SOLUTION"},
+      {"1 70 1", "0\n"},                             // short word, second word open
       {"2 1 1 0", "0\n"},                            // blocked start slides down
       {"3 1 0 1 0", "NO SOLUTION"},
       {"3 3 0#0 ### 0#0", "0\n"},                    // slides pass over '#'
       {"4 1 0 # # 0", "0\n"},
       {"4 3 000 #1# 0#0 111", "NO SOLUTION"},
+      {"3 3 #1# 1#1 #1#", "NO SOLUTION"},            // '#' starts slide, but '#' is no goal
+      {"2 2 #1 10", "0\n"},                          // only the '#' start reaches (1, 1)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Answer(PlainLee, c.text), c.answer) << "plain waves";
-    for (const Engine& e : FastEngines()) EXPECT_EQ(Answer(e.run, c.text), c.answer) << e.name;
+    for (const Engine& e : Engines()) EXPECT_EQ(e.answer(c.text), c.answer) << e.name;
   }
 }
 
 TEST(Lee, NoStartsLeaveTheWaveAtMinusOne) {
-  State s;
-  ReadText(s, "3 0");
-  EXPECT_EQ(Lee(s), 0);
+  ByteGrid s;
+  ReadBytesText(s, "3 0");
+  EXPECT_EQ(SweptLee(s), 0);
   EXPECT_EQ(s.V, -1);
+  Grid g;
+  ReadText(g, "3 0");
+  EXPECT_EQ(Lee(g), 0);
+  EXPECT_EQ(g.V, -1);
 }
 
-// Runs the plain waves and `engine` on the same grid and checks that both
-// record the same cells, list the last wave in the same order and answer the
-// same, and that the answer is the reference's.
+// The swept search records the same cells as the plain waves, and lists the
+// last wave in the same order; every engine gives the reference's answer.
 void ExpectSameSearch(const std::vector<std::string>& rows, int m, int n, const std::string& context) {
   const std::string text = InstanceText(rows, m, n);
-  State plain;
-  ReadText(plain, text);
-  const int plain_found = PlainLee(plain);
   const std::string expected = ReferenceAnswer(rows, m, n);
-  ASSERT_EQ(AnswerText(plain_found, plain.V), expected) << context << Show(rows, m, n);
-  for (const Engine& e : FastEngines()) {
-    State s;
-    ReadText(s, text);
-    const int found = e.run(s);
-    ASSERT_EQ(AnswerText(found, s.V), expected) << e.name << " " << context << Show(rows, m, n);
-    ASSERT_EQ(s.a, plain.a) << e.name << " records differ " << context << Show(rows, m, n);
-    ASSERT_EQ(s.L, plain.L) << e.name << " " << context << Show(rows, m, n);
-    ASSERT_TRUE(std::equal(s.c2.begin(), s.c2.begin() + s.L, plain.c2.begin(),
-                           [](Position x, Position y) { return x.i == y.i && x.j == y.j; }))
-        << e.name << " wave order differs " << context << Show(rows, m, n);
+  ByteGrid plain, swept;
+  ReadBytesText(plain, text);
+  ReadBytesText(swept, text);
+  const int plain_found = PlainLee(plain);
+  const int swept_found = SweptLee(swept);
+  ASSERT_EQ(AnswerText({plain_found, plain.V}), expected) << context << Show(rows, m, n);
+  ASSERT_EQ(AnswerText({swept_found, swept.V}), expected) << context << Show(rows, m, n);
+  ASSERT_EQ(swept.a, plain.a) << "records differ " << context << Show(rows, m, n);
+  ASSERT_EQ(swept.L, plain.L) << context << Show(rows, m, n);
+  ASSERT_TRUE(std::equal(swept.c2.begin(), swept.c2.begin() + swept.L, plain.c2.begin(),
+                         [](Position x, Position y) { return x.i == y.i && x.j == y.j; }))
+      << "wave order differs " << context << Show(rows, m, n);
+  for (const Engine& e : Engines()) {
+    ASSERT_EQ(e.answer(text), expected) << e.name << " " << context << Show(rows, m, n);
   }
 }
 
 TEST(Lee, MatchesThePlainWavesOnRandomGrids) {
   const std::uint64_t seed = 20261214;
   std::mt19937_64 rng(seed);
-  for (int round = 0; round < 6000; ++round) {
-    const int m = 1 + static_cast<int>(rng() % 14);
-    const int n = 1 + static_cast<int>(rng() % 14);
+  const int wide[] = {63, 64, 65, 127, 128, 129};
+  for (int round = 0; round < 8000; ++round) {
+    const bool is_wide = round % 4 == 3;
+    const int m = 1 + static_cast<int>(rng() % (is_wide ? 10 : 16));
+    const int n = is_wide ? wide[rng() % std::size(wide)] : 1 + static_cast<int>(rng() % 16);
     const double blocked = static_cast<double>(rng() % 7) / 10.0;
-    const double hashed = static_cast<double>(rng() % 4) / 10.0;
+    const double hashed = static_cast<double>(rng() % 5) / 10.0;
     const bool ragged = rng() % 4 == 0;
     const auto rows = RandomRows(rng, m, n, blocked, hashed, ragged);
     ExpectSameSearch(rows, m, n, "seed " + std::to_string(seed) + " round " + std::to_string(round) + "\n");
-    if (::testing::Test::HasFatalFailure()) return;
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Tall grids rich in '#': many waves, slides over long runs of '#'.
+TEST(Lee, MatchesThePlainWavesOnTallHashGrids) {
+  const std::uint64_t seed = 99;
+  std::mt19937_64 rng(seed);
+  for (int round = 0; round < 400; ++round) {
+    const int m = 20 + static_cast<int>(rng() % 60);
+    const int n = 1 + static_cast<int>(rng() % 70);
+    const auto rows = RandomRows(rng, m, n, 0.25 + static_cast<double>(rng() % 3) / 10.0, 0.5, false);
+    ExpectSameSearch(rows, m, n, "seed " + std::to_string(seed) + " round " + std::to_string(round) + "\n");
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -133,7 +174,7 @@ TEST(Lee, MatchesThePlainWavesOnEveryGridUpToTenCells) {
           rows[static_cast<std::size_t>(k / n)][static_cast<std::size_t>(k % n)] = alphabet[c % 3];
         }
         ExpectSameSearch(rows, m, n, "");
-        if (::testing::Test::HasFatalFailure()) return;
+        if (HasFatalFailure()) return;
       }
     }
   }

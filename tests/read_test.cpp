@@ -1,18 +1,43 @@
-// read_test.cpp - the reader's token rules and every input error, as tables.
+// read_test.cpp - the reader's token rules and every input error, as tables,
+// through both readers (bit rows and bytes).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "read.h"
+#include "byte_read.h"
+#include "grid.h"
+#include "grids.h"
+#include "input.h"
 
 namespace kordavin {
 namespace {
 
 using namespace std::string_literals;
 
+// The bit rows hold what the byte grid holds: open where the byte is not '1',
+// '#' where it is '#', and nothing in the padding past column n - 1.
+void ExpectSameCells(const Grid& g, const ByteGrid& s) {
+  ASSERT_EQ(g.m, s.m);
+  ASSERT_EQ(g.n, s.n);
+  for (std::int32_t i = 0; i < s.m; ++i) {
+    for (std::int32_t j = 0; j < s.n; ++j) {
+      const char c = s.a[static_cast<std::size_t>(i) * static_cast<std::size_t>(s.n) + static_cast<std::size_t>(j)];
+      ASSERT_EQ(g.Bit(g.pass, i, j), c != '1') << "cell " << i << ", " << j;
+      ASSERT_EQ(g.has_hash() && g.Bit(g.hash, i, j), c == '#') << "cell " << i << ", " << j;
+    }
+    for (std::size_t j = static_cast<std::size_t>(s.n); j < 64 * g.W; ++j) {
+      const std::size_t at = static_cast<std::size_t>(i) * g.W + j / 64;
+      ASSERT_EQ((g.pass.data()[at] >> (j % 64)) & 1, 0u) << "padding " << i << ", " << j;
+    }
+  }
+}
+
 // The stored grid, row by row, exactly n bytes a row.
-std::vector<std::string> Rows(const State& s) {
+std::vector<std::string> Rows(const ByteGrid& s) {
   std::vector<std::string> rows;
   for (std::int32_t i = 0; i < s.m; ++i) {
     rows.emplace_back(s.a.begin() + i * s.n, s.a.begin() + (i + 1) * s.n);
@@ -45,12 +70,95 @@ TEST(Read, AcceptsTheTokenRulesOfFormattedExtraction) {
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.name);
-    State s;
-    ASSERT_NO_THROW(ReadText(s, c.text));
+    ByteGrid s;
+    ASSERT_NO_THROW(ReadBytesText(s, c.text));
     EXPECT_EQ(s.m, c.m);
     EXPECT_EQ(s.n, c.n);
     EXPECT_EQ(Rows(s), c.rows);
+    Grid g;
+    ASSERT_NO_THROW(ReadText(g, c.text));
+    ExpectSameCells(g, s);
   }
+}
+
+// Random row words at widths around the word size, cut short or running
+// long, through the bit-row reader with each classification kernel.
+TEST(Read, BitRowsMatchTheBytesOnRandomGrids) {
+  const std::uint64_t seed = 7;
+  std::mt19937_64 rng(seed);
+  std::vector<ClassifyFn> kernels = {ClassifyPortable};
+  if (ClassifyAvx2() != nullptr) kernels.push_back(ClassifyAvx2());
+  const int widths[] = {1, 2, 63, 64, 65, 127, 128, 129, 200};
+  for (int round = 0; round < 300; ++round) {
+    const int m = 1 + static_cast<int>(rng() % 6);
+    const int n = widths[rng() % std::size(widths)];
+    const auto rows = testing::RandomRows(rng, m, n, 0.3, 0.2, round % 2 == 0);
+    const std::string text = testing::InstanceText(rows, m, n);
+    ByteGrid s;
+    ReadBytesText(s, text);
+    for (ClassifyFn kernel : kernels) {
+      UseClassifier(kernel);
+      Grid g;
+      ReadText(g, text);
+      ExpectSameCells(g, s);
+      if (HasFatalFailure()) {
+        ADD_FAILURE() << "seed " << seed << " round " << round << "\n" << testing::Show(rows, m, n);
+        UseClassifier(kernels.back());
+        return;
+      }
+    }
+  }
+  UseClassifier(kernels.back());
+}
+
+TEST(Read, ClassificationKernelsAgree) {
+  const ClassifyFn avx2 = ClassifyAvx2();
+  if (avx2 == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937_64 rng(11);
+  const char alphabet[] = {'0', '1', '#', '\0', ' ', 'a', '\x80', '\xff', '\x31', '\x23'};
+  char block[64];
+  for (int round = 0; round < 20000; ++round) {
+    for (char& c : block) c = alphabet[rng() % std::size(alphabet)];
+    const ByteMasks a = ClassifyPortable(block), b = avx2(block);
+    ASSERT_EQ(a.blocked, b.blocked) << "round " << round;
+    ASSERT_EQ(a.hash, b.hash) << "round " << round;
+  }
+}
+
+TEST(Read, WordScanMatchesThePortableScan) {
+  std::mt19937_64 rng(13);
+  const char alphabet[] = {'0', '1', '#', ' ', '\t', '\n', '\v', '\f', '\r', '\x08', '\x0e',
+                           '\x1f', '!', '\0', '\x80', '\x89', '\xa0', '\xff'};
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes(rng() % 80, '0');
+    for (char& c : bytes) c = rng() % 4 == 0 ? alphabet[rng() % std::size(alphabet)] : '0';
+    ASSERT_EQ(WordLength(bytes.data(), bytes.size()), WordLengthPortable(bytes.data(), bytes.size()))
+        << "round " << round;
+  }
+}
+
+// A file read in 1 MiB chunks splits row words at arbitrary columns, and a
+// word of several MiB keeps only its first n bytes.
+TEST(Read, RowWordsSplitAcrossChunks) {
+  const std::uint64_t seed = 5;
+  std::mt19937_64 rng(seed);
+  const int m = 9000, n = 150;
+  auto rows = testing::RandomRows(rng, m, n, 0.3, 0.2, true);
+  rows[4000] = std::string(3 << 20, '1') + "#";  // only the first 150 bytes count
+  const std::string text = testing::InstanceText(rows, m, n);
+  const std::string path = ::testing::TempDir() + "kordavin_chunks.in";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+    std::fclose(f);
+  }
+  ByteGrid s;
+  ReadBytesText(s, text);
+  Grid g;
+  Read(g, path.c_str());
+  std::remove(path.c_str());
+  ExpectSameCells(g, s);
 }
 
 TEST(Read, RejectsBadInputWithOneClearReason) {
@@ -70,27 +178,38 @@ TEST(Read, RejectsBadInputWithOneClearReason) {
        "the number of rows 123456789012345678901234... is outside the signed 32-bit range"},
       {"-1 3", "the grid size -1 x 3 is negative"},
       {"0 -3", "the grid size 0 x -3 is negative"},
-      {"100000 100000", "the grid of 100000 x 100000 cells is larger than the maximum of 1000000000 cells"},
+      {"200000 200000",
+       "the grid of 200000 x 200000 cells is larger than the maximum: m times n rounded up to a "
+       "multiple of 64 must not exceed 17179869184"},
+      {"300000000 1",  // 300 million cells, but every row takes a 64-bit word
+       "the grid of 300000000 x 1 cells is larger than the maximum: m times n rounded up to a "
+       "multiple of 64 must not exceed 17179869184"},
       {"3 2 01 01", "expected 3 rows, found 2"},
       {"3 2\n", "expected 3 rows, found 0"},
   };
   for (const auto& [text, reason] : cases) {
     SCOPED_TRACE(text);
-    State s;
-    try {
-      ReadText(s, text);
-      ADD_FAILURE() << "accepted";
-    } catch (const Failure& e) {
-      EXPECT_EQ(e.file(), "kordavin07.in");
-      EXPECT_EQ(std::string(e.what()), "kordavin07.in: " + reason);
+    // The program's reader into bit rows and the byte-grid reader agree.
+    const std::vector<std::function<void()>> readers = {
+        [&] { Grid g; ReadText(g, text); },
+        [&] { ByteGrid s; ReadBytesText(s, text); },
+    };
+    for (const auto& read : readers) {
+      try {
+        read();
+        ADD_FAILURE() << "accepted";
+      } catch (const Failure& e) {
+        EXPECT_EQ(e.file(), "kordavin07.in");
+        EXPECT_EQ(std::string(e.what()), "kordavin07.in: " + reason);
+      }
     }
   }
 }
 
 TEST(Read, SizesTheListsForEveryWave) {
   // Two recordable cells, but the first wave lists all n = 3 starts.
-  State s;
-  ReadText(s, "2 3 111 1#0");
+  ByteGrid s;
+  ReadBytesText(s, "2 3 111 1#0");
   EXPECT_GE(s.c1.size(), 3u);
   EXPECT_GE(s.c2.size(), 3u);
   EXPECT_EQ(s.swept.size(), 6u);

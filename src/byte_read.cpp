@@ -1,6 +1,6 @@
-// read.cpp - the byte-grid sink of ParseInstance and the list allocation.
-// See read.h for the contract.
-#include "read.h"
+// byte_read.cpp - the byte-grid sink of ParseInstance and the list
+// allocation. See byte_read.h for the contract.
+#include "byte_read.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +19,7 @@ std::string SizeText(std::int32_t m, std::int32_t n) {
 }
 
 struct GridSink {
-  State& s;
+  ByteGrid& s;
   void Begin(std::int32_t m, std::int32_t n) {
     s.m = m;
     s.n = n;
@@ -34,7 +34,7 @@ struct GridSink {
 
 // Every wave appends only cells that are neither '1' nor '#', each at most
 // once per wave, and the first list holds the n starts.
-void AllocateSearch(State& s) {
+void AllocateSearch(ByteGrid& s) {
   const auto recordable = static_cast<std::size_t>(
       std::count_if(s.a.begin(), s.a.end(), [](char c) { return c != '1' && c != '#'; }));
   const std::size_t capacity = std::max(recordable, static_cast<std::size_t>(s.n));
@@ -45,28 +45,28 @@ void AllocateSearch(State& s) {
   s.V = -1;
 }
 
-void ReadFrom(State& s, Input& in) {
+void ReadFrom(ByteGrid& s, Input& in) {
   GridSink sink{s};
   try {
     ParseInstance(in, sink);
     AllocateSearch(s);
   } catch (const std::bad_alloc&) {
     const std::string size = SizeText(s.m, s.n);
-    s = State{};
+    s = ByteGrid{};
     throw Failure(in.name(), "the grid of " + size + " cells does not fit in memory");
   }
 }
 
 }  // namespace
 
-void Read(State& s, const char* path) {
+void ReadBytes(ByteGrid& s, const char* path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
   if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
   Input in(file.get(), path);
   ReadFrom(s, in);
 }
 
-void ReadText(State& s, std::string_view text) {
+void ReadBytesText(ByteGrid& s, std::string_view text) {
   Input in(text);
   ReadFrom(s, in);
 }

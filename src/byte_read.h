@@ -1,22 +1,23 @@
-// read.h - Read: fills a State from the input file (or, for tests, a string).
+// byte_read.h - ReadBytes: fills a ByteGrid from the input file (or, for
+// tests, a string), by the same token rules and errors as the program's Read.
 //
 // Contract: on return m, n and the grid hold the instance by the token rules
-// of input.h, and c1, c2 have room for every wave of Lee; on any input error
+// of input.h, and c1, c2 have room for every wave; on any input error
 // a Failure naming the input file is thrown and nothing else is touched.
 // All memory of the run is allocated here, so a grid that does not fit in
 // memory is an input error, reported before the answer file is opened.
 //
 // Cost: one pass over the file, O(file size + m * n). Tested by
-// tests/read_test.cpp and, through the binary, tests/e2e_test.cpp.
+// tests/read_test.cpp.
 #pragma once
 
 #include <string_view>
 
-#include "state.h"
+#include "byte_grid.h"
 
 namespace kordavin {
 
-void Read(State& s, const char* path = kInputFile);
-void ReadText(State& s, std::string_view text);
+void ReadBytes(ByteGrid& s, const char* path = kInputFile);
+void ReadBytesText(ByteGrid& s, std::string_view text);
 
 }  // namespace kordavin

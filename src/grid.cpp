@@ -1,0 +1,153 @@
+// grid.cpp - reading the instance straight into bit rows, and the byte
+// classification kernels. See grid.h for the contract.
+#include "grid.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "input.h"
+#include "lee.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORDAVIN_X86 1
+#endif
+
+namespace kordavin {
+
+ByteMasks ClassifyPortable(const char* p) {
+  std::uint64_t blocked = 0, hash = 0;
+  for (unsigned k = 0; k < 64; ++k) {
+    blocked |= static_cast<std::uint64_t>(p[k] == '1') << k;
+    hash |= static_cast<std::uint64_t>(p[k] == '#') << k;
+  }
+  return {blocked, hash};
+}
+
+#ifdef KORDAVIN_X86
+namespace {
+__attribute__((target("avx2"))) ByteMasks ClassifyAvx2Kernel(const char* p) {
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const __m256i one = _mm256_set1_epi8('1');
+  const __m256i hash = _mm256_set1_epi8('#');
+  const auto b_lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, one)));
+  const auto b_hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, one)));
+  const auto h_lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, hash)));
+  const auto h_hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, hash)));
+  return {b_lo | std::uint64_t{b_hi} << 32, h_lo | std::uint64_t{h_hi} << 32};
+}
+}  // namespace
+#endif
+
+ClassifyFn ClassifyAvx2() {
+#ifdef KORDAVIN_X86
+  if (__builtin_cpu_supports("avx2")) return ClassifyAvx2Kernel;
+#endif
+  return nullptr;
+}
+
+namespace {
+
+ClassifyFn& ActiveClassifier() {
+  static ClassifyFn active = ClassifyAvx2() != nullptr ? ClassifyAvx2() : ClassifyPortable;
+  return active;
+}
+
+// ORs `bits` into a row of words at bit offset `col`; the caller guarantees
+// that every set bit lands on a column of the row.
+inline void Put(std::uint64_t* row, std::size_t col, std::uint64_t bits) {
+  if (bits == 0) return;
+  const std::size_t w = col >> 6;
+  const unsigned off = static_cast<unsigned>(col & 63);
+  row[w] |= bits << off;
+  if (off != 0 && (bits >> (64 - off)) != 0) row[w + 1] |= bits >> (64 - off);
+}
+
+inline std::uint64_t LowBits(std::size_t count) {
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+struct BitSink {
+  Grid& g;
+  ClassifyFn classify = ActiveClassifier();
+  bool any_hash = false;
+
+  void Begin(std::int32_t m, std::int32_t n) {
+    g.m = m;
+    g.n = n;
+    g.W = (static_cast<std::size_t>(n) + 63) / 64;
+    const std::size_t words = static_cast<std::size_t>(m) * g.W;
+    g.pass.Allocate(words);
+    g.hash.Allocate(words);
+  }
+
+  void Piece(std::int32_t i, std::size_t col, const char* bytes, std::size_t len) {
+    std::uint64_t* pass = g.pass.data() + static_cast<std::size_t>(i) * g.W;
+    std::uint64_t* hash = g.hash.data() + static_cast<std::size_t>(i) * g.W;
+    char tail[64];
+    while (len > 0) {
+      const std::size_t take = std::min<std::size_t>(len, 64);
+      const char* p = bytes;
+      if (take < 64) {  // never read past the piece
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, bytes, take);
+        p = tail;
+      }
+      const ByteMasks masks = classify(p);
+      const std::uint64_t valid = LowBits(take);
+      Put(pass, col, ~masks.blocked & valid);
+      const std::uint64_t h = masks.hash & valid;
+      any_hash |= h != 0;
+      Put(hash, col, h);
+      bytes += take;
+      col += take;
+      len -= take;
+    }
+  }
+
+  // Columns [stored, n) hold no byte of the word: they are open.
+  void EndRow(std::int32_t i, std::size_t stored) {
+    std::uint64_t* pass = g.pass.data() + static_cast<std::size_t>(i) * g.W;
+    const auto n = static_cast<std::size_t>(g.n);
+    for (std::size_t col = stored; col < n;) {
+      const std::size_t take = std::min<std::size_t>(64 - (col & 63), n - col);
+      pass[col >> 6] |= LowBits(take) << (col & 63);
+      col += take;
+    }
+  }
+};
+
+void ReadFrom(Grid& g, Input& in) {
+  BitSink sink{g};
+  try {
+    ParseInstance(in, sink);
+    if (!sink.any_hash) g.hash.Release();
+    AllocateSearch(g);
+  } catch (const std::bad_alloc&) {
+    const std::string size = std::to_string(g.m) + " x " + std::to_string(g.n);
+    g = Grid{};
+    throw Failure(in.name(), "the grid of " + size + " cells does not fit in memory");
+  }
+}
+
+}  // namespace
+
+void UseClassifier(ClassifyFn fn) { ActiveClassifier() = fn; }
+
+void Read(Grid& g, const char* path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+  if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
+  Input in(file.get(), path);
+  ReadFrom(g, in);
+}
+
+void ReadText(Grid& g, std::string_view text) {
+  Input in(text);
+  ReadFrom(g, in);
+}
+
+}  // namespace kordavin

@@ -1,0 +1,109 @@
+// grid.h - the instance as bit rows, the form the program searches.
+//
+// Contract: after Read (or ReadText) the grid holds m rows of W = ceil(n/64)
+// 64-bit words per plane; bit j % 64 of word j / 64 of a row is column j.
+//   pass  1 where the cell is open: anything but '1' (cells past the end of a
+//         short row word are open; the padding bits past column n-1 are 0,
+//         so no slide can leave a row sideways into the next one)
+//   hash  1 where the cell holds '#': open, but never a stopping place; the
+//         plane, and the three sweep planes below, exist only when the grid
+//         has a '#' at all
+// and the search's planes, zero until Lee (lee.h) runs: seen (recorded cells),
+// front and next (this wave and the next), and for '#' cells one "swept"
+// plane per axis (the vertical axis keeps its bit in `seen`, which a '#' cell
+// never uses otherwise).
+//
+// Memory: 4 bits per padded cell without '#', 8 bits with; planes come from
+// calloc, so pages the search never touches cost nothing. Reading keeps only
+// n bytes of a row word, never a byte per cell of the grid.
+// Tested by tests/grid_test.cpp (reader into bits, classification kernels)
+// and by every engine comparison that goes through ReadText.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "byte_grid.h"
+
+namespace kordavin {
+
+// A zero-filled array of words that is never copied.
+class Plane {
+ public:
+  Plane() = default;
+  Plane(const Plane&) = delete;
+  Plane& operator=(const Plane&) = delete;
+  Plane(Plane&& other) noexcept { swap(other); }
+  Plane& operator=(Plane&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+  ~Plane() { std::free(words_); }
+
+  void Allocate(std::size_t count) {
+    std::free(words_);
+    words_ = static_cast<std::uint64_t*>(std::calloc(count == 0 ? 1 : count, sizeof(std::uint64_t)));
+    if (words_ == nullptr) throw std::bad_alloc();
+  }
+  void Release() {
+    std::free(words_);
+    words_ = nullptr;
+  }
+  std::uint64_t* data() const { return words_; }
+  explicit operator bool() const { return words_ != nullptr; }
+  void swap(Plane& other) noexcept { std::swap(words_, other.words_); }
+
+ private:
+  std::uint64_t* words_ = nullptr;
+};
+
+struct Grid {
+  std::int32_t m = 0;
+  std::int32_t n = 0;
+  std::size_t W = 0;  // words per row
+  Plane pass, hash;
+  Plane seen, front, next;
+  Plane swept[3];  // '#' cells swept along the horizontal, anti-diagonal and diagonal axes
+
+  // Position lists of the per-cell step: c1 holds the current wave (K cells)
+  // and c2 the next (L cells) while each fits in kListCapacity.
+  std::vector<Position> c1, c2;
+  std::int32_t K = 0;
+  std::int32_t L = 0;
+  std::int32_t V = -1;  // running wave; the answer after a successful Lee
+
+  std::vector<std::uint64_t> carry;  // three rows of slides in flight
+
+  // Waves that Lee ran with each step, for the benchmark's notes.
+  std::int64_t per_cell_waves = 0;
+  std::int64_t bit_row_waves = 0;
+
+  bool has_hash() const { return static_cast<bool>(hash); }
+  bool Bit(const Plane& p, std::int32_t i, std::int32_t j) const {
+    return (p.data()[static_cast<std::size_t>(i) * W + (static_cast<std::size_t>(j) >> 6)] >>
+            (static_cast<unsigned>(j) & 63u)) & 1u;
+  }
+};
+
+void Read(Grid& g, const char* path = kInputFile);
+void ReadText(Grid& g, std::string_view text);
+
+// Masks of the bytes equal to '1' (blocked) and to '#' among p[0, 64).
+struct ByteMasks {
+  std::uint64_t blocked;
+  std::uint64_t hash;
+};
+using ClassifyFn = ByteMasks (*)(const char* p);
+ByteMasks ClassifyPortable(const char* p);
+// The AVX2 kernel where the processor has it, else nullptr. The reader picks
+// it at run time; tests compare it with the portable one.
+ClassifyFn ClassifyAvx2();
+// The kernel the reader uses; tests may force the portable one.
+void UseClassifier(ClassifyFn fn);
+
+}  // namespace kordavin

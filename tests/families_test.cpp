@@ -1,0 +1,105 @@
+// families_test.cpp - the benchmark's instance families: bench/gen writes
+// the same bytes for the same arguments, each family is solvable or not as
+// designed, and on every family at 2000 x 2000 the program's engine (as
+// shipped, and with each step forced) answers like the per-cell search, which
+// lee_test.cpp holds to the plain waves; at 300 x 300 the plain waves run too.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "byte_read.h"
+#include "grid.h"
+#include "lee.h"
+#include "plain_waves.h"
+#include "swept_lee.h"
+#include "write.h"
+
+namespace kordavin {
+namespace {
+
+std::string Generate(const std::string& args) {
+  const std::string cmd = "'" KORDAVIN_GEN "' " + args;
+  std::FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return "";
+  std::string out;
+  char buf[65536];
+  for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, got);
+  EXPECT_EQ(pclose(p), 0) << cmd;
+  return out;
+}
+
+template <int (*Search)(ByteGrid&)>
+std::string ByteAnswer(const std::string& text) {
+  ByteGrid s;
+  ReadBytesText(s, text);
+  const int found = Search(s);
+  return AnswerText({found, s.V});
+}
+
+std::string BitAnswer(const std::string& text, double cells_per_word) {
+  Grid g;
+  ReadText(g, text);
+  const int found = Lee(g, {cells_per_word});
+  return AnswerText({found, g.V});
+}
+
+const std::vector<std::string> kFamilies = {"open", "random 0.3", "random 0.5", "hashes 0.3",
+                                            "serpentine", "maze", "spiral"};
+
+std::string Args(const std::string& family, int size, int seed) {
+  const auto space = family.find(' ');
+  const std::string kind = family.substr(0, space);
+  const std::string p = space == std::string::npos ? "" : family.substr(space);
+  return kind + " " + std::to_string(size) + " " + std::to_string(size) + " " + std::to_string(seed) + p;
+}
+
+TEST(Families, DeterministicAndSolvableAsDesigned) {
+  struct Family {
+    std::string args;
+    bool solvable;
+  };
+  const std::vector<Family> families = {
+      {"open 41 37 1", true},     {"serpentine 41 37 1", true}, {"serpentine 40 36 1", true},
+      {"maze 41 37 1", true},     {"maze 40 36 2", true},       {"spiral 41 37 1", false},
+      {"spiral 40 36 1", false},  {"random 41 37 1 0", true},   {"random 41 37 1 1", false},
+      {"hashes 41 37 1 0", true},
+  };
+  for (const Family& f : families) {
+    SCOPED_TRACE(f.args);
+    const std::string text = Generate(f.args);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text, Generate(f.args)) << "not deterministic";
+    EXPECT_EQ(ByteAnswer<PlainLee>(text) != "NO SOLUTION", f.solvable);
+  }
+  EXPECT_NE(Generate("random 41 37 1 0.3"), Generate("random 41 37 2 0.3")) << "seed ignored";
+  // 20 blocked rows: one slide down through the first gap, then along each
+  // corridor and down through the next gap: 39 slides, answer 38.
+  EXPECT_EQ(ByteAnswer<PlainLee>(Generate("serpentine 41 37 1")), "38\n");
+}
+
+TEST(Families, EnginesAgreeAt300WithThePlainWaves) {
+  for (const std::string& family : kFamilies) {
+    SCOPED_TRACE(family);
+    const std::string text = Generate(Args(family, 300, 3));
+    const std::string expected = ByteAnswer<PlainLee>(text);
+    EXPECT_EQ(BitAnswer(text, LeeOptions{}.cells_per_word), expected) << "as shipped";
+    EXPECT_EQ(BitAnswer(text, kAlwaysPerCell), expected) << "per-cell step only";
+    EXPECT_EQ(BitAnswer(text, kAlwaysBitRows), expected) << "bit rows only";
+  }
+}
+
+TEST(Families, EnginesAgreeAt2000) {
+  for (const std::string& family : kFamilies) {
+    SCOPED_TRACE(family);
+    const std::string text = Generate(Args(family, 2000, 1));
+    const std::string expected = ByteAnswer<SweptLee>(text);
+    EXPECT_EQ(BitAnswer(text, LeeOptions{}.cells_per_word), expected) << "as shipped";
+    EXPECT_EQ(BitAnswer(text, kAlwaysPerCell), expected) << "per-cell step only";
+    EXPECT_EQ(BitAnswer(text, kAlwaysBitRows), expected) << "bit rows only";
+  }
+}
+
+}  // namespace
+}  // namespace kordavin
