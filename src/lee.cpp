@@ -46,6 +46,11 @@ void AllocateSearch(Grid& g) {
   g.c1.assign(capacity, Position{0, 0});
   g.c2.assign(capacity, Position{0, 0});
   if (g.m >= 2) g.carry.assign(3 * g.W, 0);
+  const std::size_t notes = std::min<std::size_t>(kRowNotes, 2 * static_cast<std::size_t>(g.m));
+  g.rows_front.clear();
+  g.rows_front.reserve(notes);
+  g.rows_next.clear();
+  g.rows_next.reserve(notes);
 }
 
 namespace {
@@ -100,6 +105,9 @@ class Waves {
       nsize_ = 0;
       g_.L = 0;
       nlist_ = true;
+      g_.rows_next.clear();
+      nrows_ok_ = false;
+      nnoted_ = 0;
       const double span_words = static_cast<double>(fhi_ - flo_ + 1) * static_cast<double>(W_);
       // The per-cell step costs a step per cell walked; the bit rows about a
       // word per row spanned, twice. Steps per front cell are estimated from
@@ -117,6 +125,7 @@ class Waves {
         steps_per_cell_ = std::max(kGuessedSteps, 0.9 * steps_per_cell_);
         ++g_.bit_row_waves;
         nlist_ = false;
+        nrows_ok_ = true;
         found = hash_ != nullptr ? BitStep<true>() : BitStep<false>();
       }
       if (found) return 1;
@@ -155,25 +164,59 @@ class Waves {
     flo_ = fhi_ = 0;
     fsize_ = n_;
     flist_ = false;
+    g_.rows_front.assign(1, RowRange{0, 0, W_ - 1});
+    frows_ok_ = true;
   }
 
   // The front's cells into c1, when the last wave left only its bit rows;
-  // false when they do not fit.
+  // false when they do not fit. Only the words that the last wave wrote are
+  // read, where it noted them (each row at most once per pass).
   bool ListFront() {
     g_.K = 0;
     const auto capacity = static_cast<std::int32_t>(g_.c1.size());
-    for (std::int64_t i = flo_; i <= fhi_; ++i) {
+    auto list_words = [&](std::int64_t i, std::int64_t lo, std::int64_t hi) {
       const std::uint64_t* row = Row(front(), i);
-      for (std::int64_t w = 0; w < W_; ++w) {
+      for (std::int64_t w = lo; w <= hi; ++w) {
         for (std::uint64_t x = row[w]; x != 0; x &= x - 1) {
           if (g_.K == capacity) return false;
           const std::int64_t j = 64 * w + std::countr_zero(x);
           g_.c1[static_cast<std::size_t>(g_.K++)] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)};
         }
       }
+      return true;
+    };
+    if (frows_ok_) {
+      // A row may be noted by both passes: merge its ranges first.
+      auto& rows = g_.rows_front;
+      std::sort(rows.begin(), rows.end(), [](const RowRange& a, const RowRange& b) {
+        return a.i != b.i ? a.i < b.i : a.lo < b.lo;
+      });
+      std::int64_t done_i = -1, done_hi = -1;  // words already listed in row done_i
+      for (const RowRange& r : rows) {
+        const std::int64_t lo = r.i == done_i ? std::max(r.lo, done_hi + 1) : r.lo;
+        if (lo <= r.hi && !list_words(r.i, lo, r.hi)) return false;
+        if (r.i != done_i) done_hi = -1;
+        done_i = r.i;
+        done_hi = std::max(done_hi, r.hi);
+      }
+    } else {
+      for (std::int64_t i = flo_; i <= fhi_; ++i) {
+        if (!list_words(i, 0, W_ - 1)) return false;
+      }
     }
     flist_ = true;
     return true;
+  }
+
+  // Row i gained cells in words lo .. hi in a bit-row pass. The notes, while
+  // they fit, let the next wave list and clear only those words.
+  void NoteRow(std::int64_t i, std::int64_t lo, std::int64_t hi) {
+    if (g_.rows_next.size() < g_.rows_next.capacity()) {
+      g_.rows_next.push_back({i, lo, hi});
+      nnoted_ += hi - lo + 1;
+    } else {
+      nrows_ok_ = false;
+    }
   }
 
   // Row `i` gained the cells `added`: true when the last row is reached.
@@ -348,6 +391,7 @@ class Waves {
       // within [clo, chi].
       plo = clo;
       phi = chi;
+      if (added != 0) NoteRow(i, lo, hi);
       found = Gained(i, added);  // only the pass down reaches the last row
       if (found) break;
     }
@@ -357,30 +401,38 @@ class Waves {
 
   // Next wave's cells become recorded and the front; the old front is cleared.
   void Finish() {
-    if (nlist_) {
-      for (std::int32_t s = 0; s < g_.L; ++s) {
-        const Position p = g_.c2[static_cast<std::size_t>(s)];
-        seen_[p.i * W_ + (p.j >> 6)] |= std::uint64_t{1} << (p.j & 63);
+    auto each_word = [&](bool listed, const std::vector<Position>& list, std::int32_t count, bool noted,
+                         const std::vector<RowRange>& rows, std::int64_t lo, std::int64_t hi, auto&& touch) {
+      if (listed) {
+        for (std::int32_t s = 0; s < count; ++s) {
+          const Position p = list[static_cast<std::size_t>(s)];
+          touch(p.i * W_ + (p.j >> 6));
+        }
+      } else if (noted) {
+        for (const RowRange& r : rows) {
+          for (std::int64_t w = r.lo; w <= r.hi; ++w) touch(r.i * W_ + w);
+        }
+      } else {
+        for (std::int64_t at = lo * W_; at < (hi + 1) * W_; ++at) touch(at);
       }
-    } else {
-      for (std::int64_t i = nlo_; i <= nhi_; ++i) {
-        const std::uint64_t* x = Row(next(), i);
-        std::uint64_t* s = Row(seen_, i);
-        for (std::int64_t w = 0; w < W_; ++w) s[w] |= x[w];
-      }
-    }
-    if (flist_) {
-      for (std::int32_t s = 0; s < g_.K; ++s) {
-        const Position p = g_.c1[static_cast<std::size_t>(s)];
-        front()[p.i * W_ + (p.j >> 6)] = 0;
-      }
-    } else {
-      for (std::int64_t i = flo_; i <= fhi_; ++i) std::fill_n(Row(front(), i), W_, 0);
-    }
+    };
+    std::uint64_t* next = g_.next.data();
+    std::uint64_t* front = g_.front.data();
+    // Notes that cover most of the span would only cost more than the span.
+    const auto sparse = [&](bool ok, std::int64_t noted, std::int64_t lo, std::int64_t hi) {
+      return ok && 2 * noted < (hi - lo + 1) * W_;
+    };
+    each_word(nlist_, g_.c2, g_.L, sparse(nrows_ok_, nnoted_, nlo_, nhi_), g_.rows_next, nlo_, nhi_,
+              [&](std::int64_t at) { seen_[at] |= next[at]; });
+    each_word(flist_, g_.c1, g_.K, sparse(frows_ok_, fnoted_, flo_, fhi_), g_.rows_front, flo_, fhi_,
+              [&](std::int64_t at) { front[at] = 0; });
     g_.front.swap(g_.next);
     std::swap(g_.c1, g_.c2);
+    std::swap(g_.rows_front, g_.rows_next);
     g_.K = g_.L;
     flist_ = nlist_;
+    frows_ok_ = nrows_ok_;
+    fnoted_ = nnoted_;
     flo_ = nlo_;
     fhi_ = nhi_;
     fsize_ = nsize_;
@@ -404,6 +456,9 @@ class Waves {
   bool flist_ = false;                            // c1 lists the front
   std::int64_t nlo_ = 0, nhi_ = -1, nsize_ = 0;  // next wave, likewise
   bool nlist_ = false;
+  bool frows_ok_ = false;  // rows_front notes every word of the front
+  bool nrows_ok_ = false;  // rows_next, likewise for the next wave
+  std::int64_t fnoted_ = 0, nnoted_ = 0;  // words the notes cover
 };
 
 }  // namespace
