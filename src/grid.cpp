@@ -57,14 +57,14 @@ ClassifyFn& ActiveClassifier() {
   return active;
 }
 
-// ORs `bits` into a row of words at bit offset `col`; the caller guarantees
-// that every set bit lands on a column of the row.
+// ORs `bits` into a row of words, every fourth word, at bit offset `col`;
+// the caller guarantees that every set bit lands on a column of the row.
 inline void Put(std::uint64_t* row, std::size_t col, std::uint64_t bits) {
   if (bits == 0) return;
   const std::size_t w = col >> 6;
   const unsigned off = static_cast<unsigned>(col & 63);
-  row[w] |= bits << off;
-  if (off != 0 && (bits >> (64 - off)) != 0) row[w + 1] |= bits >> (64 - off);
+  row[4 * w] |= bits << off;
+  if (off != 0 && (bits >> (64 - off)) != 0) row[4 * (w + 1)] |= bits >> (64 - off);
 }
 
 inline std::uint64_t LowBits(std::size_t count) {
@@ -81,13 +81,13 @@ struct BitSink {
     g.n = n;
     g.W = (static_cast<std::size_t>(n) + 63) / 64;
     const std::size_t words = static_cast<std::size_t>(m) * g.W;
-    g.pass.Allocate(words);
-    g.hash.Allocate(words);
+    g.cells.Allocate(4 * words);
+    g.hashes.Allocate(4 * words);  // pages stay untouched, and free, without '#'
   }
 
   void Piece(std::int32_t i, std::size_t col, const char* bytes, std::size_t len) {
-    std::uint64_t* pass = g.pass.data() + static_cast<std::size_t>(i) * g.W;
-    std::uint64_t* hash = g.hash.data() + static_cast<std::size_t>(i) * g.W;
+    std::uint64_t* pass = g.cells.data() + 4 * static_cast<std::size_t>(i) * g.W + kPass;
+    std::uint64_t* hash = g.hashes.data() + 4 * static_cast<std::size_t>(i) * g.W + kHash;
     char tail[64];
     while (len > 0) {
       const std::size_t take = std::min<std::size_t>(len, 64);
@@ -111,11 +111,11 @@ struct BitSink {
 
   // Columns [stored, n) hold no byte of the word: they are open.
   void EndRow(std::int32_t i, std::size_t stored) {
-    std::uint64_t* pass = g.pass.data() + static_cast<std::size_t>(i) * g.W;
+    std::uint64_t* pass = g.cells.data() + 4 * static_cast<std::size_t>(i) * g.W + kPass;
     const auto n = static_cast<std::size_t>(g.n);
     for (std::size_t col = stored; col < n;) {
       const std::size_t take = std::min<std::size_t>(64 - (col & 63), n - col);
-      pass[col >> 6] |= LowBits(take) << (col & 63);
+      pass[4 * (col >> 6)] |= LowBits(take) << (col & 63);
       col += take;
     }
   }
@@ -125,7 +125,7 @@ void ReadFrom(Grid& g, Input& in) {
   BitSink sink{g};
   try {
     ParseInstance(in, sink);
-    if (!sink.any_hash) g.hash.Release();
+    if (!sink.any_hash) g.hashes.Release();
     AllocateSearch(g);
   } catch (const std::bad_alloc&) {
     const std::string size = std::to_string(g.m) + " x " + std::to_string(g.n);

@@ -1,22 +1,24 @@
 // grid.h - the instance as bit rows, the form the program searches.
 //
 // Contract: after Read (or ReadText) the grid holds m rows of W = ceil(n/64)
-// 64-bit words per plane; bit j % 64 of word j / 64 of a row is column j.
-//   pass  1 where the cell is open: anything but '1' (cells past the end of a
-//         short row word are open; the padding bits past column n-1 are 0,
-//         so no slide can leave a row sideways into the next one)
-//   hash  1 where the cell holds '#': open, but never a stopping place; the
-//         plane, and the three sweep planes below, exist only when the grid
-//         has a '#' at all
-// and the search's planes, zero until Lee (lee.h) runs: seen (recorded cells),
-// front and next (this wave and the next), and for '#' cells one "swept"
-// plane per axis (the vertical axis keeps its bit in `seen`, which a '#' cell
-// never uses otherwise).
+// 64-bit words; bit j % 64 of word j / 64 of a row is column j. Each word
+// position at = i * W + w has four interleaved words in `cells`:
+//   kPass  1 where the cell is open: anything but '1' (cells past the end of
+//          a short row word are open; the padding bits past column n - 1 are
+//          0, so no slide can leave a row sideways into the next one)
+//   kSeen  cells recorded by the search
+//   two wave words, the front and the next wave, trading roles each wave
+// and, only when the grid has a '#' at all, four in `hashes`:
+//   kHash  1 where the cell holds '#': open, but never a stopping place
+//   three "swept" words, one per axis but the vertical (whose bit for a '#'
+//          cell lives in kSeen, which a '#' cell never uses otherwise)
+// Interleaving keeps everything the search asks about one word of cells in
+// one cache line, which is what a slide walked cell by cell needs.
 //
-// Memory: 4 bits per padded cell without '#', 8 bits with; planes come from
-// calloc, so pages the search never touches cost nothing. Reading keeps only
-// n bytes of a row word, never a byte per cell of the grid.
-// Tested by tests/grid_test.cpp (reader into bits, classification kernels)
+// Memory: 4 bits per padded cell without '#', 8 bits with; the words come
+// from calloc, so pages the search never touches cost nothing. Reading keeps
+// only n bytes of a row word, never a byte per cell of the grid.
+// Tested by tests/read_test.cpp (reader into bits, classification kernels)
 // and by every engine comparison that goes through ReadText.
 #pragma once
 
@@ -66,13 +68,18 @@ struct RowRange {
   std::int64_t i, lo, hi;  // words lo .. hi of row i
 };
 
+inline constexpr int kPass = 0;
+inline constexpr int kSeen = 1;
+inline constexpr int kHash = 0;  // in `hashes`; slots 1 .. 3 are the swept axes
+
 struct Grid {
   std::int32_t m = 0;
   std::int32_t n = 0;
   std::size_t W = 0;  // words per row
-  Plane pass, hash;
-  Plane seen, front, next;
-  Plane swept[3];  // '#' cells swept along the horizontal, anti-diagonal and diagonal axes
+  Plane cells;        // 4 words per word position: pass, seen, two waves
+  Plane hashes;       // 4 words per word position, or none without '#'
+  int front_slot = 2;
+  int next_slot = 3;
 
   // Position lists of the per-cell step: c1 holds the current wave (K cells)
   // and c2 the next (L cells) while each fits in kListCapacity.
@@ -90,10 +97,14 @@ struct Grid {
   std::int64_t per_cell_waves = 0;
   std::int64_t bit_row_waves = 0;
 
-  bool has_hash() const { return static_cast<bool>(hash); }
-  bool Bit(const Plane& p, std::int32_t i, std::int32_t j) const {
-    return (p.data()[static_cast<std::size_t>(i) * W + (static_cast<std::size_t>(j) >> 6)] >>
-            (static_cast<unsigned>(j) & 63u)) & 1u;
+  bool has_hash() const { return static_cast<bool>(hashes); }
+  std::size_t At(std::int64_t i, std::int64_t j) const {
+    return static_cast<std::size_t>(i) * W + (static_cast<std::size_t>(j) >> 6);
+  }
+  static std::uint64_t BitOf(std::int64_t j) { return std::uint64_t{1} << (static_cast<unsigned>(j) & 63u); }
+  bool Open(std::int64_t i, std::int64_t j) const { return cells.data()[At(i, j) * 4 + kPass] & BitOf(j); }
+  bool Hash(std::int64_t i, std::int64_t j) const {
+    return has_hash() && (hashes.data()[At(i, j) * 4 + kHash] & BitOf(j));
   }
 };
 

@@ -34,13 +34,6 @@
 namespace kordavin {
 
 void AllocateSearch(Grid& g) {
-  const std::size_t words = static_cast<std::size_t>(g.m) * g.W;
-  g.seen.Allocate(words);
-  g.front.Allocate(words);
-  g.next.Allocate(words);
-  if (g.has_hash()) {
-    for (Plane& p : g.swept) p.Allocate(words);
-  }
   const std::size_t cells = static_cast<std::size_t>(g.m) * static_cast<std::size_t>(g.n);
   const std::size_t capacity = std::min(kListCapacity, std::max<std::size_t>(cells, 1));
   g.c1.assign(capacity, Position{0, 0});
@@ -82,13 +75,11 @@ class Waves {
         n_(g.n),
         W_(static_cast<std::int64_t>(g.W)),
         ratio_(options.cells_per_word),
-        carry_(g.carry) {
-    pass_ = g.pass.data();
-    hash_ = g.hash.data();
-    seen_ = g.seen.data();
-    axis_[0] = seen_;
-    for (int a = 1; a < 4; ++a) axis_[a] = g.swept[a - 1].data();
-  }
+        carry_(g.carry),
+        A_(g.cells.data()),
+        B_(g.hashes.data()),
+        fs_(g.front_slot),
+        ns_(g.next_slot) {}
 
   int Run() {
     g_.V = -1;
@@ -119,14 +110,14 @@ class Waves {
       if (per_cell) {
         ++g_.per_cell_waves;
         steps_ = 0;
-        found = hash_ != nullptr ? CellStep<true>() : CellStep<false>();
+        found = B_ != nullptr ? CellStep<true>() : CellStep<false>();
         steps_per_cell_ = std::max(1.0, static_cast<double>(steps_) / std::max(1, g_.K));
       } else {
         steps_per_cell_ = std::max(kGuessedSteps, 0.9 * steps_per_cell_);
         ++g_.bit_row_waves;
         nlist_ = false;
         nrows_ok_ = true;
-        found = hash_ != nullptr ? BitStep<true>() : BitStep<false>();
+        found = B_ != nullptr ? BitStep<true>() : BitStep<false>();
       }
       if (found) return 1;
       Finish();
@@ -135,17 +126,24 @@ class Waves {
   }
 
  private:
-  std::uint64_t* Row(std::uint64_t* plane, std::int64_t i) const { return plane + i * W_; }
-  std::uint64_t* front() const { return g_.front.data(); }
-  std::uint64_t* next() const { return g_.next.data(); }
+  // The words of word position `at` (see grid.h).
+  std::uint64_t Pass(std::int64_t at) const { return A_[4 * at + kPass]; }
+  std::uint64_t& Seen(std::int64_t at) const { return A_[4 * at + kSeen]; }
+  std::uint64_t& Front(std::int64_t at) const { return A_[4 * at + fs_]; }
+  std::uint64_t& Next(std::int64_t at) const { return A_[4 * at + ns_]; }
+  std::uint64_t HashWord(std::int64_t at) const { return B_[4 * at + kHash]; }
+  // The swept bits of '#' cells along `axis`; the vertical axis uses kSeen.
+  std::uint64_t& Swept(int axis, std::int64_t at) const {
+    return axis == 0 ? A_[4 * at + kSeen] : B_[4 * at + axis];
+  }
 
   // One row: every open non-'#' cell is reached in wave 0 by the slide along
   // the row from its neighbour, a start; with n = 1 there is no slide at all.
   int OneRow() {
     if (n_ < 2) return 0;
     for (std::int64_t w = 0; w < W_; ++w) {
-      const std::uint64_t h = hash_ != nullptr ? hash_[w] : 0;
-      if (pass_[w] & ~h) return 1;
+      const std::uint64_t h = B_ != nullptr ? HashWord(w) : 0;
+      if (Pass(w) & ~h) return 1;
     }
     return 0;
   }
@@ -155,10 +153,10 @@ class Waves {
     for (std::int64_t w = 0; w < W_; ++w) {
       const std::int64_t bits = std::min<std::int64_t>(64, n_ - 64 * w);
       const std::uint64_t row = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-      front()[w] = row;
-      seen_[w] = row;
-      if (hash_ != nullptr) {
-        for (int a = 1; a < 4; ++a) axis_[a][w] = hash_[w];
+      Front(w) = row;
+      Seen(w) = row;
+      if (B_ != nullptr) {
+        for (int a = 1; a < 4; ++a) Swept(a, w) = HashWord(w);
       }
     }
     flo_ = fhi_ = 0;
@@ -175,9 +173,8 @@ class Waves {
     g_.K = 0;
     const auto capacity = static_cast<std::int32_t>(g_.c1.size());
     auto list_words = [&](std::int64_t i, std::int64_t lo, std::int64_t hi) {
-      const std::uint64_t* row = Row(front(), i);
       for (std::int64_t w = lo; w <= hi; ++w) {
-        for (std::uint64_t x = row[w]; x != 0; x &= x - 1) {
+        for (std::uint64_t x = Front(i * W_ + w); x != 0; x &= x - 1) {
           if (g_.K == capacity) return false;
           const std::int64_t j = 64 * w + std::countr_zero(x);
           g_.c1[static_cast<std::size_t>(g_.K++)] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)};
@@ -192,7 +189,9 @@ class Waves {
         return a.i != b.i ? a.i < b.i : a.lo < b.lo;
       });
       std::int64_t done_i = -1, done_hi = -1;  // words already listed in row done_i
-      for (const RowRange& r : rows) {
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (k + kAhead < rows.size()) __builtin_prefetch(A_ + 4 * (rows[k + kAhead].i * W_ + rows[k + kAhead].lo));
+        const RowRange& r = rows[k];
         const std::int64_t lo = r.i == done_i ? std::max(r.lo, done_hi + 1) : r.lo;
         if (lo <= r.hi && !list_words(r.i, lo, r.hi)) return false;
         if (r.i != done_i) done_hi = -1;
@@ -231,33 +230,64 @@ class Waves {
   std::uint64_t Walkable(std::int64_t at, int axis) const {
     if constexpr (kHash) {
       if (axis != 0) {
-        const std::uint64_t h = hash_[at];
-        return pass_[at] & ~((seen_[at] & ~h) | (axis_[axis][at] & h));
+        const std::uint64_t h = HashWord(at);
+        return Pass(at) & ~((Seen(at) & ~h) | (Swept(axis, at) & h));
       }
     }
-    return pass_[at] & ~seen_[at];
+    return Pass(at) & ~Seen(at);
   }
+
+  // Fetches the lines that the slides of a cell a few places ahead in the
+  // list will read first, so that the misses of many cells overlap: a front
+  // of cells scattered over a large grid is otherwise bound by memory latency.
+  void Prefetch(const Position& p) const {
+    for (std::int64_t i = std::max<std::int64_t>(p.i - 1, 0); i <= std::min<std::int64_t>(p.i + 1, m_ - 1); ++i) {
+      const std::int64_t at = i * W_ + (p.j >> 6);
+      __builtin_prefetch(A_ + 4 * at);
+      if (B_ != nullptr) __builtin_prefetch(B_ + 4 * at);
+    }
+  }
+  static constexpr std::int32_t kAhead = 8;
 
   template <bool kHash>
   bool CellStep() {
     for (std::int32_t s = 0; s < g_.K; ++s) {
+      if (s + kAhead < g_.K) Prefetch(g_.c1[static_cast<std::size_t>(s + kAhead)]);
       const Position p = g_.c1[static_cast<std::size_t>(s)];
+      // Which slides can take a first step, found without a branch: in
+      // mazes and corridors most cannot, and a mispredicted branch at the
+      // end of every slide would cost more than the slides themselves.
+      unsigned moves = 0;
       for (std::size_t dir = 0; dir < 8; ++dir) {
-        std::uint64_t* sweep = axis_[kAxis[dir]];
+        const std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
+        const bool inside = static_cast<std::uint64_t>(in) < static_cast<std::uint64_t>(m_) &&
+                            static_cast<std::uint64_t>(jn) < static_cast<std::uint64_t>(n_);
+        const std::int64_t at = inside ? in * W_ + (jn >> 6) : 0;
+        std::uint64_t stop = Seen(at);
+        if constexpr (kHash) {
+          const std::uint64_t h = HashWord(at);
+          stop = (stop & ~h) | (Swept(kAxis[dir], at) & h);
+        }
+        const bool step = inside && ((Pass(at) & ~stop) >> (jn & 63) & 1) != 0;
+        moves |= static_cast<unsigned>(step) << dir;
+      }
+      for (; moves != 0; moves &= moves - 1) {
+        const auto dir = static_cast<std::size_t>(std::countr_zero(moves));
+        const int axis = kAxis[dir];
         std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
         for (; OK(g_, in, jn); in += di[dir], jn += dj[dir]) {
           ++steps_;
           const std::int64_t at = in * W_ + (jn >> 6);
           const std::uint64_t bit = std::uint64_t{1} << (jn & 63);
-          if (kHash && (hash_[at] & bit)) {
-            if (sweep[at] & bit) break;
-            sweep[at] |= bit;
+          if (kHash && (HashWord(at) & bit)) {
+            if (Swept(axis, at) & bit) break;
+            Swept(axis, at) |= bit;
             continue;
           }
-          if (seen_[at] & bit) break;
-          if (next()[at] & bit) continue;
+          if (Seen(at) & bit) break;
+          if (Next(at) & bit) continue;
           if (in == m_ - 1) return true;
-          next()[at] |= bit;
+          Next(at) |= bit;
           ++nsize_;
           nlo_ = std::min(nlo_, in);
           nhi_ = std::max(nhi_, in);
@@ -305,8 +335,9 @@ class Waves {
         hi = std::min<std::int64_t>(phi + 1, W_ - 1);
       }
       const std::int64_t base = i * W_;
-      const std::uint64_t* f_src = from_front ? Row(front(), src) : nullptr;
-      const std::uint64_t* f_row = in_front ? Row(front(), i) : nullptr;
+      // Front words of the source row and of this row, four words apart.
+      const std::uint64_t* f_src = from_front ? &Front(src * W_) : nullptr;
+      const std::uint64_t* f_row = in_front ? &Front(i * W_) : nullptr;
       std::uint64_t added = 0;
       std::int64_t clo = W_, chi = -1;
       // Words in the pass's order: ascending going down, so the right fill
@@ -316,7 +347,7 @@ class Waves {
         for (std::int64_t k = 0; k <= hi - lo; ++k) {
           const std::int64_t w = kDown ? lo + k : hi - k;
           const std::int64_t at = base + w;
-          const std::uint64_t fs = has_src ? f_src[w] : 0;
+          const std::uint64_t fs = has_src ? f_src[4 * w] : 0;
           // The neighbour word on the side already passed still holds its
           // old carry in last_*; the one ahead is not yet overwritten.
           const std::int64_t ahead = kDown ? w + 1 : w - 1;
@@ -324,7 +355,7 @@ class Waves {
           const std::uint64_t sv = cv[w] | fs;
           const std::uint64_t sh = ch[w] | fs;
           const std::uint64_t sl = cl[w] | fs;
-          const std::uint64_t fa = has_src && has_ahead ? f_src[ahead] : 0;
+          const std::uint64_t fa = has_src && has_ahead ? f_src[4 * ahead] : 0;
           std::uint64_t moved_h, moved_l;
           if constexpr (kDown) {  // ascending: w - 1 passed, w + 1 ahead
             moved_h = (sh << 1) | (last_h >> 63);
@@ -337,15 +368,15 @@ class Waves {
           last_l = sl;
           // Most words of a sparse front have nothing running into them:
           // their carries are already zero and nothing is recorded.
-          const std::uint64_t fr = has_row ? f_row[w] : 0;
+          const std::uint64_t fr = has_row ? f_row[4 * w] : 0;
           if ((sv | sh | sl | moved_h | moved_l | fr | fill_carry) == 0) continue;
-          const std::uint64_t pass = pass_[at];
-          const std::uint64_t seen = seen_[at];
+          const std::uint64_t pass = Pass(at);
+          const std::uint64_t seen = Seen(at);
           std::uint64_t h = 0;
-          if constexpr (kHash) h = hash_[at];
+          if constexpr (kHash) h = HashWord(at);
           const std::uint64_t walk_v = pass & ~seen;
           auto walk = [&](int axis) {
-            if constexpr (kHash) return pass & ~((seen & ~h) | (axis_[axis][at] & h));
+            if constexpr (kHash) return pass & ~((seen & ~h) | (Swept(axis, at) & h));
             return walk_v;
           };
           const std::uint64_t vv = sv & walk_v;
@@ -372,13 +403,13 @@ class Waves {
             }
           }
           if constexpr (kHash) {
-            seen_[at] |= vv & h;
-            axis_[kToHigh][at] |= vh & h;
-            axis_[kToLow][at] |= vl & h;
-            axis_[1][at] |= along & h;
+            Seen(at) |= vv & h;
+            Swept(kToHigh, at) |= vh & h;
+            Swept(kToLow, at) |= vl & h;
+            Swept(1, at) |= along & h;
           }
-          const std::uint64_t add = (carried | along) & ~h & ~next()[at];
-          next()[at] |= add;
+          const std::uint64_t add = (carried | along) & ~h & ~Next(at);
+          Next(at) |= add;
           nsize_ += add != 0;  // counts words, not cells: no popcount on baseline x86-64
           added |= add;
         }
@@ -405,28 +436,34 @@ class Waves {
                          const std::vector<RowRange>& rows, std::int64_t lo, std::int64_t hi, auto&& touch) {
       if (listed) {
         for (std::int32_t s = 0; s < count; ++s) {
+          if (s + kAhead < count) {
+            const Position q = list[static_cast<std::size_t>(s + kAhead)];
+            __builtin_prefetch(A_ + 4 * (q.i * W_ + (q.j >> 6)));
+          }
           const Position p = list[static_cast<std::size_t>(s)];
           touch(p.i * W_ + (p.j >> 6));
         }
       } else if (noted) {
-        for (const RowRange& r : rows) {
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+          if (k + kAhead < rows.size()) __builtin_prefetch(A_ + 4 * (rows[k + kAhead].i * W_ + rows[k + kAhead].lo));
+          const RowRange& r = rows[k];
           for (std::int64_t w = r.lo; w <= r.hi; ++w) touch(r.i * W_ + w);
         }
       } else {
         for (std::int64_t at = lo * W_; at < (hi + 1) * W_; ++at) touch(at);
       }
     };
-    std::uint64_t* next = g_.next.data();
-    std::uint64_t* front = g_.front.data();
     // Notes that cover most of the span would only cost more than the span.
     const auto sparse = [&](bool ok, std::int64_t noted, std::int64_t lo, std::int64_t hi) {
       return ok && 2 * noted < (hi - lo + 1) * W_;
     };
     each_word(nlist_, g_.c2, g_.L, sparse(nrows_ok_, nnoted_, nlo_, nhi_), g_.rows_next, nlo_, nhi_,
-              [&](std::int64_t at) { seen_[at] |= next[at]; });
+              [&](std::int64_t at) { Seen(at) |= Next(at); });
     each_word(flist_, g_.c1, g_.K, sparse(frows_ok_, fnoted_, flo_, fhi_), g_.rows_front, flo_, fhi_,
-              [&](std::int64_t at) { front[at] = 0; });
-    g_.front.swap(g_.next);
+              [&](std::int64_t at) { Front(at) = 0; });
+    std::swap(fs_, ns_);
+    g_.front_slot = fs_;
+    g_.next_slot = ns_;
     std::swap(g_.c1, g_.c2);
     std::swap(g_.rows_front, g_.rows_next);
     g_.K = g_.L;
@@ -444,11 +481,10 @@ class Waves {
   static constexpr double kGuessedSteps = 16;  // eight slides of two cells
   double steps_per_cell_ = kGuessedSteps;
   std::int64_t steps_ = 0;  // cells walked by the running per-cell wave
-  std::vector<std::uint64_t>& carry_;  // two rows of slides in flight, zero between passes
-  const std::uint64_t* pass_;
-  const std::uint64_t* hash_;
-  std::uint64_t* seen_;
-  std::uint64_t* axis_[4];
+  std::vector<std::uint64_t>& carry_;  // three rows of slides in flight, zero between passes
+  std::uint64_t* const A_;  // Grid::cells
+  std::uint64_t* const B_;  // Grid::hashes, null without '#'
+  int fs_, ns_;             // slots of the front and the next wave
 
   // The front: its rows, and its size in cells (after a per-cell wave) or
   // in words gained (after a bit-row wave), a measure for choosing the step.

@@ -49,7 +49,7 @@ void AllocateSearch(Grid& g);
 // 1 when (i, j) lies in the grid and is open.
 inline int OK(const Grid& g, std::int64_t i, std::int64_t j) {
   if (i < 0 || i >= g.m || j < 0 || j >= g.n) return 0;
-  return g.Bit(g.pass, static_cast<std::int32_t>(i), static_cast<std::int32_t>(j));
+  return g.Open(i, j);
 }
 
 int Lee(Grid& g, const LeeOptions& options = {});

@@ -26,12 +26,11 @@ void ExpectSameCells(const Grid& g, const ByteGrid& s) {
   for (std::int32_t i = 0; i < s.m; ++i) {
     for (std::int32_t j = 0; j < s.n; ++j) {
       const char c = s.a[static_cast<std::size_t>(i) * static_cast<std::size_t>(s.n) + static_cast<std::size_t>(j)];
-      ASSERT_EQ(g.Bit(g.pass, i, j), c != '1') << "cell " << i << ", " << j;
-      ASSERT_EQ(g.has_hash() && g.Bit(g.hash, i, j), c == '#') << "cell " << i << ", " << j;
+      ASSERT_EQ(g.Open(i, j), c != '1') << "cell " << i << ", " << j;
+      ASSERT_EQ(g.Hash(i, j), c == '#') << "cell " << i << ", " << j;
     }
     for (std::size_t j = static_cast<std::size_t>(s.n); j < 64 * g.W; ++j) {
-      const std::size_t at = static_cast<std::size_t>(i) * g.W + j / 64;
-      ASSERT_EQ((g.pass.data()[at] >> (j % 64)) & 1, 0u) << "padding " << i << ", " << j;
+      ASSERT_FALSE(g.Open(i, static_cast<std::int64_t>(j))) << "padding " << i << ", " << j;
     }
   }
 }
