@@ -3,7 +3,8 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test asan install clean
+.PHONY: all build run test asan valgrind fuzz install clean
+FUZZ_SECONDS ?= 60
 
 all: build
 
@@ -23,6 +24,15 @@ test: build
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKORDAVIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)"
+
+# The whole suite under valgrind memcheck: the tests, and the binary that the
+# end-to-end tests run; any error or leak fails.
+valgrind:
+	$(MAKE) test BUILD=build-valgrind CMAKE_FLAGS="-DKORDAVIN_VALGRIND=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)"
+
+# Both libFuzzer targets for FUZZ_SECONDS each (clang, ASan + UBSan).
+fuzz:
+	tests/fuzz/run $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

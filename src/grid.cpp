@@ -145,8 +145,9 @@ void Read(Grid& g, const char* path) {
   ReadFrom(g, in);
 }
 
-void ReadText(Grid& g, std::string_view text) {
+void ReadText(Grid& g, std::string_view text, std::int64_t max_padded_cells) {
   Input in(text);
+  in.set_max_padded_cells(max_padded_cells);
   ReadFrom(g, in);
 }
 

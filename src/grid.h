@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "byte_grid.h"
+#include "input.h"
 
 namespace kordavin {
 
@@ -109,7 +110,8 @@ struct Grid {
 };
 
 void Read(Grid& g, const char* path = kInputFile);
-void ReadText(Grid& g, std::string_view text);
+// Reads an instance held in memory; `max_padded_cells` lowers the maximum.
+void ReadText(Grid& g, std::string_view text, std::int64_t max_padded_cells = kMaxPaddedCells);
 
 // Masks of the bytes equal to '1' (blocked) and to '#' among p[0, 64).
 struct ByteMasks {

@@ -94,6 +94,11 @@ class Input {
 
   const std::string& name() const { return name_; }
 
+  // The largest grid accepted, in padded cells; lowered by the fuzz targets
+  // so that their inputs cannot ask for gigabytes.
+  std::int64_t max_padded_cells() const { return max_padded_cells_; }
+  void set_max_padded_cells(std::int64_t cells) { max_padded_cells_ = cells; }
+
   // The unread bytes of the current chunk; empty only at the end of input.
   std::string_view Window() {
     if (p_ == end_) Refill();
@@ -134,6 +139,7 @@ class Input {
   }
 
   std::string name_;
+  std::int64_t max_padded_cells_ = kMaxPaddedCells;
   std::FILE* file_ = nullptr;
   std::vector<char> buffer_;
   const char* p_ = nullptr;
@@ -189,11 +195,11 @@ void ParseInstance(Input& in, Sink& sink) {
                                  std::to_string(n) + " is negative");
   }
   const std::int64_t cells = std::int64_t{m} * n;
-  if (std::int64_t{m} * ((std::int64_t{n} + 63) / 64 * 64) > kMaxPaddedCells) {
+  if (std::int64_t{m} * ((std::int64_t{n} + 63) / 64 * 64) > in.max_padded_cells()) {
     throw Failure(in.name(), "the grid of " + std::to_string(m) + " x " + std::to_string(n) +
                                  " cells is larger than the maximum: m times n rounded up to a "
                                  "multiple of 64 must not exceed " +
-                                 std::to_string(kMaxPaddedCells));
+                                 std::to_string(in.max_padded_cells()));
   }
   sink.Begin(m, n);
   if (cells == 0) return;

@@ -1,6 +1,9 @@
 // e2e_test.cpp - the real binary, run in fresh temporary folders: the answer
-// bytes, the exit status, silence on stdout and stderr, and each failure
-// (status 1, one stderr line, a previous answer file left byte for byte).
+// bytes, the exit status, silence on stdout and stderr, each failure (status
+// 1, one stderr line, a previous answer file left byte for byte), memory
+// limits and a row word of a gigabyte. KORDAVIN_WRAPPER, when set (the
+// valgrind build), runs the binary under that command, so that its reports
+// show up on stderr and fail the exact comparisons below.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,11 +52,14 @@ class Folder {
   const fs::path& path() const { return path_; }
   fs::path operator/(const char* name) const { return path_ / name; }
 
-  Outcome Kordavin(const std::string& args = "") const {
-    const fs::path out = path_ / ".stdout", err = path_ / ".stderr";
-    const std::string cmd = "cd '" + path_.string() + "' && '" KORDAVIN_BINARY "' " + args +
-                            " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
-    const int raw = std::system(cmd.c_str());
+  // Runs the binary here; `limit_kb`, when set, caps its address space.
+  Outcome Kordavin(const std::string& args = "", long limit_kb = 0) const {
+    // Captured beside the folder, which may be read-only.
+    const fs::path out = path_.string() + ".stdout", err = path_.string() + ".stderr";
+    const std::string limit = limit_kb > 0 ? "ulimit -v " + std::to_string(limit_kb) + " && " : "";
+    const std::string cmd = "cd '" + path_.string() + "' && " + limit + "exec " KORDAVIN_WRAPPER " '" KORDAVIN_BINARY "' " +
+                            args + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
+    const int raw = std::system(("bash -c \"" + cmd + "\"").c_str());
     Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     r.out = Slurp(out);
@@ -178,6 +184,72 @@ TEST(EndToEnd, AnswerFileOnAFullDisk) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kordavin: kordavin.out: cannot write: No space left on device\n");
+  }
+}
+
+// Address-space limits do not mix with the sanitizers' shadow memory or with
+// valgrind, and a gigabyte under either takes minutes.
+bool Instrumented() {
+#if defined(KORDAVIN_SANITIZED)
+  return true;
+#else
+  return std::string(KORDAVIN_WRAPPER).size() > 0;
+#endif
+}
+
+// 60000 x 60000 is within the maximum, but needs 1.8 GB: with 400 MB of
+// address space the allocation fails, and that is an error, not a crash.
+TEST(EndToEnd, GridThatDoesNotFitInMemory) {
+  if (Instrumented()) GTEST_SKIP() << "address-space limit under instrumentation";
+  Folder d;
+  Put(d / "kordavin07.in", "60000 60000\n");
+  Put(d / "kordavin.out", "7\n");
+  const Outcome r = d.Kordavin("", 400000);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kordavin: kordavin07.in: the grid of 60000 x 60000 cells does not fit in memory\n");
+  EXPECT_EQ(Slurp(d / "kordavin.out"), "7\n");
+}
+
+// A row word of a gigabyte, streamed through a pipe, is read within 200 MB of
+// address space: only its first n bytes are kept.
+TEST(EndToEnd, GigabyteRowWordInBoundedMemory) {
+  if (Instrumented()) GTEST_SKIP() << "address-space limit under instrumentation";
+  Folder d;
+  const std::string fifo = (d / "kordavin07.in").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string writer = "bash -c \"(printf '2 3\\n'; head -c 1073741824 /dev/zero | tr '\\\\0' 1; "
+                             "printf '\\n000\\n') > '" + fifo + "'\" &";
+  ASSERT_EQ(std::system(writer.c_str()), 0);
+  const Outcome r = d.Kordavin("", 200000);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Row 0 is "111": blocked starts, which still slide down onto row 1.
+  EXPECT_EQ(Slurp(d / "kordavin.out"), "0\n");
+}
+
+// Root writes through missing permissions, so these only run as a user.
+TEST(EndToEnd, AnswerFileWithoutPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores write permissions";
+  {
+    Folder d;
+    Put(d / "kordavin07.in", "2 2 00 00");
+    Put(d / "kordavin.out", "7\n");
+    fs::permissions(d / "kordavin.out", fs::perms::owner_read);
+    const Outcome r = d.Kordavin();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kordavin: kordavin.out: cannot open for writing: Permission denied\n");
+    EXPECT_EQ(Slurp(d / "kordavin.out"), "7\n");
+  }
+  {
+    Folder d;
+    Put(d / "kordavin07.in", "2 2 00 00");
+    fs::permissions(d.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const Outcome r = d.Kordavin();
+    fs::permissions(d.path(), fs::perms::owner_all);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kordavin: kordavin.out: cannot open for writing: Permission denied\n");
+    EXPECT_FALSE(fs::exists(d / "kordavin.out"));
   }
 }
 

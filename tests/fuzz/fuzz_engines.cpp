@@ -1,0 +1,70 @@
+// fuzz_engines.cpp - differential libFuzzer target: every engine against the
+// plain wave search on small grids of arbitrary cells.
+//
+// Decoding: byte 0 gives m (1..24), byte 1 n (1..24), byte 2 the step-choice
+// ratio; then each row takes a length byte (a row word may be short or run
+// long) and that many cell bytes. A whitespace byte cannot be part of a row
+// word, so it becomes '0'; every other byte is a cell as it stands. Missing
+// bytes make short rows. The plain waves are the reference; the per-cell
+// swept search must match them record for record, and the program's engine
+// (as shipped, each step forced, a fuzzed ratio, the portable classifier)
+// must give the same answer. Any difference aborts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "byte_read.h"
+#include "grid.h"
+#include "input.h"
+#include "lee.h"
+#include "plain_waves.h"
+#include "swept_lee.h"
+
+namespace {
+
+int BitAnswer(const std::string& text, double ratio) {
+  kordavin::Grid g;
+  kordavin::ReadText(g, text);
+  return kordavin::Lee(g, {ratio}) ? g.V : -1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const int m = 1 + data[0] % 24, n = 1 + data[1] % 24;
+  const double ratio = data[2] / 16.0;
+  std::size_t at = 3;
+  std::string text = std::to_string(m) + " " + std::to_string(n) + "\n";
+  for (int i = 0; i < m; ++i) {
+    std::size_t len = at < size ? 1 + data[at++] % (n + 4) : 1;
+    std::string row;
+    for (; len > 0; --len) {
+      const char c = at < size ? static_cast<char>(data[at++]) : '0';
+      row += kordavin::IsSpace(c) ? '0' : c;
+    }
+    text += row + "\n";
+  }
+  kordavin::ByteGrid plain, swept;
+  kordavin::ReadBytesText(plain, text);
+  kordavin::ReadBytesText(swept, text);
+  const int expected = kordavin::PlainLee(plain) ? plain.V : -1;
+  const int by_swept = kordavin::SweptLee(swept) ? swept.V : -1;
+  if (by_swept != expected || swept.a != plain.a || swept.L != plain.L) std::abort();
+  for (std::int32_t k = 0; k < plain.L; ++k) {
+    const auto x = plain.c2[static_cast<std::size_t>(k)], y = swept.c2[static_cast<std::size_t>(k)];
+    if (x.i != y.i || x.j != y.j) std::abort();
+  }
+  const double ratios[] = {kordavin::LeeOptions{}.cells_per_word, kordavin::kAlwaysPerCell,
+                           kordavin::kAlwaysBitRows, ratio};
+  for (double r : ratios) {
+    if (BitAnswer(text, r) != expected) std::abort();
+  }
+  kordavin::UseClassifier(kordavin::ClassifyPortable);
+  const int portable = BitAnswer(text, ratio);
+  kordavin::UseClassifier(kordavin::ClassifyAvx2() != nullptr ? kordavin::ClassifyAvx2() : kordavin::ClassifyPortable);
+  if (portable != expected) std::abort();
+  return 0;
+}
