@@ -65,8 +65,10 @@ class Plane {
   std::uint64_t* words_ = nullptr;
 };
 
-struct RowRange {
-  std::int64_t i, lo, hi;  // words lo .. hi of row i
+struct WordNote {
+  std::int32_t i = 0;  // row
+  std::int32_t w = 0;  // word of the row
+  std::uint64_t bits = 0;
 };
 
 inline constexpr int kPass = 0;
@@ -90,9 +92,9 @@ struct Grid {
   std::int32_t V = -1;  // running wave; the answer after a successful Lee
 
   std::vector<std::uint64_t> carry;  // three rows of slides in flight
-  // Words of the front and of the next wave that a bit-row pass wrote, by
-  // row, while they fit in their capacity (a row may appear twice).
-  std::vector<RowRange> rows_front, rows_next;
+  // The words of the front and of the next wave that a bit-row pass gained,
+  // with the bits gained, while they fit (the last entry is scratch).
+  std::vector<WordNote> notes_front, notes_next;
 
   // Waves that Lee ran with each step, for the benchmark's notes.
   std::int64_t per_cell_waves = 0;

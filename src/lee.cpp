@@ -39,11 +39,9 @@ void AllocateSearch(Grid& g) {
   g.c1.assign(capacity, Position{0, 0});
   g.c2.assign(capacity, Position{0, 0});
   if (g.m >= 2) g.carry.assign(3 * g.W, 0);
-  const std::size_t notes = std::min<std::size_t>(kRowNotes, 2 * static_cast<std::size_t>(g.m));
-  g.rows_front.clear();
-  g.rows_front.reserve(notes);
-  g.rows_next.clear();
-  g.rows_next.reserve(notes);
+  const std::size_t notes = std::min<std::size_t>(kWordNotes, static_cast<std::size_t>(g.m) * g.W + 1);
+  g.notes_front.assign(notes, WordNote{});
+  g.notes_next.assign(notes, WordNote{});
 }
 
 namespace {
@@ -79,7 +77,8 @@ class Waves {
         A_(g.cells.data()),
         B_(g.hashes.data()),
         fs_(g.front_slot),
-        ns_(g.next_slot) {}
+        ns_(g.next_slot),
+        notes_capacity_(static_cast<std::int64_t>(g.notes_next.size()) - 1) {}
 
   int Run() {
     g_.V = -1;
@@ -96,9 +95,7 @@ class Waves {
       nsize_ = 0;
       g_.L = 0;
       nlist_ = true;
-      g_.rows_next.clear();
-      nrows_ok_ = false;
-      nnoted_ = 0;
+      nnotes_ = 0;
       const double span_words = static_cast<double>(fhi_ - flo_ + 1) * static_cast<double>(W_);
       // The per-cell step costs a step per cell walked; the bit rows about a
       // word per row spanned, twice. Steps per front cell are estimated from
@@ -109,6 +106,7 @@ class Waves {
       bool found;
       if (per_cell) {
         ++g_.per_cell_waves;
+        nnotes_ = kNoNotes;  // the list serves instead
         steps_ = 0;
         found = B_ != nullptr ? CellStep<true>() : CellStep<false>();
         steps_per_cell_ = std::max(1.0, static_cast<double>(steps_) / std::max(1, g_.K));
@@ -116,11 +114,10 @@ class Waves {
         steps_per_cell_ = std::max(kGuessedSteps, 0.9 * steps_per_cell_);
         ++g_.bit_row_waves;
         nlist_ = false;
-        nrows_ok_ = true;
         found = B_ != nullptr ? BitStep<true>() : BitStep<false>();
       }
       if (found) return 1;
-      Finish();
+      Finish(per_cell);
     }
     return 0;
   }
@@ -162,60 +159,37 @@ class Waves {
     flo_ = fhi_ = 0;
     fsize_ = n_;
     flist_ = false;
-    g_.rows_front.assign(1, RowRange{0, 0, W_ - 1});
-    frows_ok_ = true;
+    fnotes_ = kNoNotes;
   }
 
   // The front's cells into c1, when the last wave left only its bit rows;
-  // false when they do not fit. Only the words that the last wave wrote are
-  // read, where it noted them (each row at most once per pass).
+  // false when they do not fit. The words that wave gained were noted, with
+  // their bits, while they fit: then nothing of the grid is read at all.
   bool ListFront() {
     g_.K = 0;
     const auto capacity = static_cast<std::int32_t>(g_.c1.size());
-    auto list_words = [&](std::int64_t i, std::int64_t lo, std::int64_t hi) {
-      for (std::int64_t w = lo; w <= hi; ++w) {
-        for (std::uint64_t x = Front(i * W_ + w); x != 0; x &= x - 1) {
-          if (g_.K == capacity) return false;
-          const std::int64_t j = 64 * w + std::countr_zero(x);
-          g_.c1[static_cast<std::size_t>(g_.K++)] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)};
-        }
+    auto list = [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
+      for (std::uint64_t x = bits; x != 0; x &= x - 1) {
+        if (g_.K == capacity) return false;
+        const std::int64_t j = 64 * w + std::countr_zero(x);
+        g_.c1[static_cast<std::size_t>(g_.K++)] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)};
       }
       return true;
     };
-    if (frows_ok_) {
-      // A row may be noted by both passes: merge its ranges first.
-      auto& rows = g_.rows_front;
-      std::sort(rows.begin(), rows.end(), [](const RowRange& a, const RowRange& b) {
-        return a.i != b.i ? a.i < b.i : a.lo < b.lo;
-      });
-      std::int64_t done_i = -1, done_hi = -1;  // words already listed in row done_i
-      for (std::size_t k = 0; k < rows.size(); ++k) {
-        if (k + kAhead < rows.size()) __builtin_prefetch(A_ + 4 * (rows[k + kAhead].i * W_ + rows[k + kAhead].lo));
-        const RowRange& r = rows[k];
-        const std::int64_t lo = r.i == done_i ? std::max(r.lo, done_hi + 1) : r.lo;
-        if (lo <= r.hi && !list_words(r.i, lo, r.hi)) return false;
-        if (r.i != done_i) done_hi = -1;
-        done_i = r.i;
-        done_hi = std::max(done_hi, r.hi);
+    if (fnotes_ != kNoNotes) {
+      for (std::int64_t k = 0; k < fnotes_; ++k) {
+        const WordNote& note = g_.notes_front[static_cast<std::size_t>(k)];
+        if (!list(note.i, note.w, note.bits)) return false;
       }
     } else {
       for (std::int64_t i = flo_; i <= fhi_; ++i) {
-        if (!list_words(i, 0, W_ - 1)) return false;
+        for (std::int64_t w = 0; w < W_; ++w) {
+          if (!list(i, w, Front(i * W_ + w))) return false;
+        }
       }
     }
     flist_ = true;
     return true;
-  }
-
-  // Row i gained cells in words lo .. hi in a bit-row pass. The notes, while
-  // they fit, let the next wave list and clear only those words.
-  void NoteRow(std::int64_t i, std::int64_t lo, std::int64_t hi) {
-    if (g_.rows_next.size() < g_.rows_next.capacity()) {
-      g_.rows_next.push_back({i, lo, hi});
-      nnoted_ += hi - lo + 1;
-    } else {
-      nrows_ok_ = false;
-    }
   }
 
   // Row `i` gained the cells `added`: true when the last row is reached.
@@ -234,7 +208,7 @@ class Waves {
         return Pass(at) & ~((Seen(at) & ~h) | (Swept(axis, at) & h));
       }
     }
-    return Pass(at) & ~Seen(at);
+    return Pass(at) & ~(Seen(at) | Front(at));
   }
 
   // Fetches the lines that the slides of a cell a few places ahead in the
@@ -254,6 +228,13 @@ class Waves {
     for (std::int32_t s = 0; s < g_.K; ++s) {
       if (s + kAhead < g_.K) Prefetch(g_.c1[static_cast<std::size_t>(s + kAhead)]);
       const Position p = g_.c1[static_cast<std::size_t>(s)];
+      {  // The cell moves from the front to the recorded cells while its line
+         // is at hand; it stops slides either way.
+        const std::int64_t at = p.i * W_ + (p.j >> 6);
+        const std::uint64_t bit = std::uint64_t{1} << (p.j & 63);
+        Seen(at) |= bit;
+        Front(at) &= ~bit;
+      }
       // Which slides can take a first step, found without a branch: in
       // mazes and corridors most cannot, and a mispredicted branch at the
       // end of every slide would cost more than the slides themselves.
@@ -263,7 +244,7 @@ class Waves {
         const bool inside = static_cast<std::uint64_t>(in) < static_cast<std::uint64_t>(m_) &&
                             static_cast<std::uint64_t>(jn) < static_cast<std::uint64_t>(n_);
         const std::int64_t at = inside ? in * W_ + (jn >> 6) : 0;
-        std::uint64_t stop = Seen(at);
+        std::uint64_t stop = Seen(at) | Front(at);
         if constexpr (kHash) {
           const std::uint64_t h = HashWord(at);
           stop = (stop & ~h) | (Swept(kAxis[dir], at) & h);
@@ -284,7 +265,7 @@ class Waves {
             Swept(axis, at) |= bit;
             continue;
           }
-          if (Seen(at) & bit) break;
+          if ((Seen(at) | Front(at)) & bit) break;
           if (Next(at) & bit) continue;
           if (in == m_ - 1) return true;
           Next(at) |= bit;
@@ -374,9 +355,9 @@ class Waves {
           const std::uint64_t seen = Seen(at);
           std::uint64_t h = 0;
           if constexpr (kHash) h = HashWord(at);
-          const std::uint64_t walk_v = pass & ~seen;
+          const std::uint64_t walk_v = pass & ~(seen | fr);
           auto walk = [&](int axis) {
-            if constexpr (kHash) return pass & ~((seen & ~h) | (Swept(axis, at) & h));
+            if constexpr (kHash) return pass & ~(((seen | fr) & ~h) | (Swept(axis, at) & h));
             return walk_v;
           };
           const std::uint64_t vv = sv & walk_v;
@@ -412,6 +393,11 @@ class Waves {
           Next(at) |= add;
           nsize_ += add != 0;  // counts words, not cells: no popcount on baseline x86-64
           added |= add;
+          // Noted without a branch; slot `capacity` takes the notes past
+          // the end, which then count as lost.
+          g_.notes_next[static_cast<std::size_t>(std::min(nnotes_, notes_capacity_))] = {
+              static_cast<std::int32_t>(i), static_cast<std::int32_t>(w), add};
+          nnotes_ += add != 0;
         }
       };
       if (from_front && in_front) row(std::true_type{}, std::true_type{});
@@ -422,7 +408,6 @@ class Waves {
       // within [clo, chi].
       plo = clo;
       phi = chi;
-      if (added != 0) NoteRow(i, lo, hi);
       found = Gained(i, added);  // only the pass down reaches the last row
       if (found) break;
     }
@@ -430,46 +415,35 @@ class Waves {
     return found;
   }
 
-  // Next wave's cells become recorded and the front; the old front is cleared.
-  void Finish() {
-    auto each_word = [&](bool listed, const std::vector<Position>& list, std::int32_t count, bool noted,
-                         const std::vector<RowRange>& rows, std::int64_t lo, std::int64_t hi, auto&& touch) {
-      if (listed) {
-        for (std::int32_t s = 0; s < count; ++s) {
-          if (s + kAhead < count) {
-            const Position q = list[static_cast<std::size_t>(s + kAhead)];
-            __builtin_prefetch(A_ + 4 * (q.i * W_ + (q.j >> 6)));
-          }
-          const Position p = list[static_cast<std::size_t>(s)];
-          touch(p.i * W_ + (p.j >> 6));
-        }
-      } else if (noted) {
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-          if (k + kAhead < rows.size()) __builtin_prefetch(A_ + 4 * (rows[k + kAhead].i * W_ + rows[k + kAhead].lo));
-          const RowRange& r = rows[k];
-          for (std::int64_t w = r.lo; w <= r.hi; ++w) touch(r.i * W_ + w);
-        }
-      } else {
-        for (std::int64_t at = lo * W_; at < (hi + 1) * W_; ++at) touch(at);
+  // The old front joins the recorded cells (a per-cell wave has done that
+  // already, cell by cell), and the next wave becomes the front.
+  void Finish(bool front_merged) {
+    auto merge = [&](std::int64_t at) {
+      Seen(at) |= Front(at);
+      Front(at) = 0;
+    };
+    if (front_merged) {
+    } else if (flist_) {
+      for (std::int32_t s = 0; s < g_.K; ++s) {
+        const Position p = g_.c1[static_cast<std::size_t>(s)];
+        merge(p.i * W_ + (p.j >> 6));
       }
-    };
-    // Notes that cover most of the span would only cost more than the span.
-    const auto sparse = [&](bool ok, std::int64_t noted, std::int64_t lo, std::int64_t hi) {
-      return ok && 2 * noted < (hi - lo + 1) * W_;
-    };
-    each_word(nlist_, g_.c2, g_.L, sparse(nrows_ok_, nnoted_, nlo_, nhi_), g_.rows_next, nlo_, nhi_,
-              [&](std::int64_t at) { Seen(at) |= Next(at); });
-    each_word(flist_, g_.c1, g_.K, sparse(frows_ok_, fnoted_, flo_, fhi_), g_.rows_front, flo_, fhi_,
-              [&](std::int64_t at) { Front(at) = 0; });
+    } else if (fnotes_ != kNoNotes) {
+      for (std::int64_t k = 0; k < fnotes_; ++k) {
+        const WordNote& note = g_.notes_front[static_cast<std::size_t>(k)];
+        merge(note.i * W_ + note.w);
+      }
+    } else {
+      for (std::int64_t at = flo_ * W_; at < (fhi_ + 1) * W_; ++at) merge(at);
+    }
     std::swap(fs_, ns_);
     g_.front_slot = fs_;
     g_.next_slot = ns_;
     std::swap(g_.c1, g_.c2);
-    std::swap(g_.rows_front, g_.rows_next);
+    std::swap(g_.notes_front, g_.notes_next);
     g_.K = g_.L;
     flist_ = nlist_;
-    frows_ok_ = nrows_ok_;
-    fnoted_ = nnoted_;
+    fnotes_ = nnotes_ <= notes_capacity_ ? nnotes_ : kNoNotes;
     flo_ = nlo_;
     fhi_ = nhi_;
     fsize_ = nsize_;
@@ -492,9 +466,11 @@ class Waves {
   bool flist_ = false;                            // c1 lists the front
   std::int64_t nlo_ = 0, nhi_ = -1, nsize_ = 0;  // next wave, likewise
   bool nlist_ = false;
-  bool frows_ok_ = false;  // rows_front notes every word of the front
-  bool nrows_ok_ = false;  // rows_next, likewise for the next wave
-  std::int64_t fnoted_ = 0, nnoted_ = 0;  // words the notes cover
+  // Notes of the words the front and the next wave gained in bit-row waves;
+  // kNoNotes when they were lost (too many) or not taken (per-cell waves).
+  static constexpr std::int64_t kNoNotes = -1;
+  std::int64_t fnotes_ = kNoNotes, nnotes_ = 0;
+  std::int64_t notes_capacity_;
 };
 
 }  // namespace

@@ -35,7 +35,7 @@
 namespace kordavin {
 
 inline constexpr std::size_t kListCapacity = std::size_t{1} << 18;
-inline constexpr std::size_t kRowNotes = std::size_t{1} << 16;
+inline constexpr std::size_t kWordNotes = std::size_t{1} << 16;
 
 struct LeeOptions {
   double cells_per_word = 0.5;
