@@ -39,7 +39,8 @@ void AllocateSearch(Grid& g) {
   g.c1.assign(capacity, Position{0, 0});
   g.c2.assign(capacity, Position{0, 0});
   if (g.m >= 2) g.carry.assign(3 * g.W, 0);
-  const std::size_t notes = std::min<std::size_t>(kWordNotes, static_cast<std::size_t>(g.m) * g.W + 1);
+  // A word may gain cells in both passes of a wave, so up to two notes each.
+  const std::size_t notes = std::min<std::size_t>(kListCapacity, 2 * static_cast<std::size_t>(g.m) * g.W) + 1;
   g.notes_front.assign(notes, WordNote{});
   g.notes_next.assign(notes, WordNote{});
 }
@@ -78,7 +79,9 @@ class Waves {
         B_(g.hashes.data()),
         fs_(g.front_slot),
         ns_(g.next_slot),
-        notes_capacity_(static_cast<std::int64_t>(g.notes_next.size()) - 1) {}
+        list_capacity_(static_cast<std::int64_t>(std::min(options.list_capacity, g.c1.size()))),
+        notes_capacity_(std::min(static_cast<std::int64_t>(options.list_capacity),
+                                 static_cast<std::int64_t>(g.notes_next.size()) - 1)) {}
 
   int Run() {
     g_.V = -1;
@@ -159,15 +162,20 @@ class Waves {
     flo_ = fhi_ = 0;
     fsize_ = n_;
     flist_ = false;
-    fnotes_ = kNoNotes;
+    fnotes_ = 0;  // the first row as notes, when they have room
+    for (std::int64_t w = 0; w < W_ && fnotes_ <= notes_capacity_; ++w) {
+      g_.notes_front[static_cast<std::size_t>(fnotes_++)] = {0, static_cast<std::int32_t>(w), Front(w)};
+    }
+    if (fnotes_ > notes_capacity_) fnotes_ = kNoNotes;
   }
 
-  // The front's cells into c1, when the last wave left only its bit rows;
-  // false when they do not fit. The words that wave gained were noted, with
-  // their bits, while they fit: then nothing of the grid is read at all.
+  // The front's cells into c1 from the notes of the words the last wave
+  // gained, when that wave took the bit rows; false when they do not fit.
+  // The grid itself is not read: a front scattered over many rows would
+  // cost a cache miss a row.
   bool ListFront() {
     g_.K = 0;
-    const auto capacity = static_cast<std::int32_t>(g_.c1.size());
+    const auto capacity = static_cast<std::int32_t>(list_capacity_);
     auto list = [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
       for (std::uint64_t x = bits; x != 0; x &= x - 1) {
         if (g_.K == capacity) return false;
@@ -176,17 +184,10 @@ class Waves {
       }
       return true;
     };
-    if (fnotes_ != kNoNotes) {
-      for (std::int64_t k = 0; k < fnotes_; ++k) {
-        const WordNote& note = g_.notes_front[static_cast<std::size_t>(k)];
-        if (!list(note.i, note.w, note.bits)) return false;
-      }
-    } else {
-      for (std::int64_t i = flo_; i <= fhi_; ++i) {
-        for (std::int64_t w = 0; w < W_; ++w) {
-          if (!list(i, w, Front(i * W_ + w))) return false;
-        }
-      }
+    if (fnotes_ == kNoNotes) return false;  // more words than the lists hold
+    for (std::int64_t k = 0; k < fnotes_; ++k) {
+      const WordNote& note = g_.notes_front[static_cast<std::size_t>(k)];
+      if (!list(note.i, note.w, note.bits)) return false;
     }
     flist_ = true;
     return true;
@@ -272,7 +273,7 @@ class Waves {
           ++nsize_;
           nlo_ = std::min(nlo_, in);
           nhi_ = std::max(nhi_, in);
-          if (static_cast<std::size_t>(g_.L) < g_.c2.size()) {
+          if (g_.L < list_capacity_) {
             g_.c2[static_cast<std::size_t>(g_.L++)] = {static_cast<std::int32_t>(in), static_cast<std::int32_t>(jn)};
           } else {
             nlist_ = false;
@@ -367,8 +368,10 @@ class Waves {
           ch[w] = vh;
           cl[w] = vl;
           const std::uint64_t carried = vv | vh | vl;
-          clo = carried != 0 ? std::min(clo, w) : clo;
-          chi = carried != 0 ? std::max(chi, w) : chi;
+          if constexpr (!has_row) {  // after a front row the next row is taken whole
+            clo = carried != 0 ? std::min(clo, w) : clo;
+            chi = carried != 0 ? std::max(chi, w) : chi;
+          }
           std::uint64_t along = 0;
           if (has_row) {
             const std::uint64_t f = fr;
@@ -393,11 +396,14 @@ class Waves {
           Next(at) |= add;
           nsize_ += add != 0;  // counts words, not cells: no popcount on baseline x86-64
           added |= add;
-          // Noted without a branch; slot `capacity` takes the notes past
-          // the end, which then count as lost.
-          g_.notes_next[static_cast<std::size_t>(std::min(nnotes_, notes_capacity_))] = {
-              static_cast<std::int32_t>(i), static_cast<std::int32_t>(w), add};
-          nnotes_ += add != 0;
+          // Noted without a branch while there is room (the slot past the
+          // last takes the notes that do not count); once the notes are
+          // lost, the front is too large for the per-cell step anyway.
+          if (nnotes_ <= notes_capacity_) {
+            g_.notes_next[static_cast<std::size_t>(nnotes_)] = {static_cast<std::int32_t>(i),
+                                                                static_cast<std::int32_t>(w), add};
+            nnotes_ += add != 0;
+          }
         }
       };
       if (from_front && in_front) row(std::true_type{}, std::true_type{});
@@ -470,7 +476,8 @@ class Waves {
   // kNoNotes when they were lost (too many) or not taken (per-cell waves).
   static constexpr std::int64_t kNoNotes = -1;
   std::int64_t fnotes_ = kNoNotes, nnotes_ = 0;
-  std::int64_t notes_capacity_;
+  const std::int64_t list_capacity_;   // positions c1 and c2 may hold
+  const std::int64_t notes_capacity_;  // notes that count
 };
 
 }  // namespace

@@ -35,10 +35,12 @@
 namespace kordavin {
 
 inline constexpr std::size_t kListCapacity = std::size_t{1} << 18;
-inline constexpr std::size_t kWordNotes = std::size_t{1} << 16;
 
 struct LeeOptions {
   double cells_per_word = 0.5;
+  // Positions the per-cell lists may hold (at most kListCapacity); a front
+  // that does not fit takes the bit rows. Tests make it tiny.
+  std::size_t list_capacity = kListCapacity;
 };
 inline constexpr double kAlwaysPerCell = std::numeric_limits<double>::infinity();
 inline constexpr double kAlwaysBitRows = 0.0;

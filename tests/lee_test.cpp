@@ -36,10 +36,10 @@ std::string ByteAnswer(const std::string& text) {
   return AnswerText({found, s.V});
 }
 
-std::string BitAnswer(const std::string& text, double cells_per_word) {
+std::string BitAnswer(const std::string& text, double cells_per_word, std::size_t list_capacity = kListCapacity) {
   Grid g;
   ReadText(g, text);
-  const int found = Lee(g, {cells_per_word});
+  const int found = Lee(g, {cells_per_word, list_capacity});
   return AnswerText({found, g.V});
 }
 
@@ -57,6 +57,7 @@ const std::vector<Engine>& Engines() {
       {"Lee, per-cell step only", [](const std::string& t) { return BitAnswer(t, kAlwaysPerCell); }},
       {"Lee, bit rows only", [](const std::string& t) { return BitAnswer(t, kAlwaysBitRows); }},
       {"Lee, switching often", [](const std::string& t) { return BitAnswer(t, 1.0); }},
+      {"Lee, lists of 3", [](const std::string& t) { return BitAnswer(t, 4.0, 3); }},
   };
   return engines;
 }

@@ -7,7 +7,8 @@
 // word, so it becomes '0'; every other byte is a cell as it stands. Missing
 // bytes make short rows. The plain waves are the reference; the per-cell
 // swept search must match them record for record, and the program's engine
-// (as shipped, each step forced, a fuzzed ratio, the portable classifier)
+// (as shipped, each step forced, a fuzzed ratio, tiny lists, the portable
+// classifier)
 // must give the same answer. Any difference aborts.
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +25,10 @@
 
 namespace {
 
-int BitAnswer(const std::string& text, double ratio) {
+int BitAnswer(const std::string& text, double ratio, std::size_t list_capacity = kordavin::kListCapacity) {
   kordavin::Grid g;
   kordavin::ReadText(g, text);
-  return kordavin::Lee(g, {ratio}) ? g.V : -1;
+  return kordavin::Lee(g, {ratio, list_capacity}) ? g.V : -1;
 }
 
 }  // namespace
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (double r : ratios) {
     if (BitAnswer(text, r) != expected) std::abort();
   }
+  if (BitAnswer(text, ratio, 1 + data[2] % 5) != expected) std::abort();  // lists that overflow
   kordavin::UseClassifier(kordavin::ClassifyPortable);
   const int portable = BitAnswer(text, ratio);
   kordavin::UseClassifier(kordavin::ClassifyAvx2() != nullptr ? kordavin::ClassifyAvx2() : kordavin::ClassifyPortable);
