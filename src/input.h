@@ -50,7 +50,7 @@ inline constexpr std::int64_t kMaxPaddedCells = std::int64_t{1} << 34;
 
 inline constexpr std::array<bool, 256> kIsSpace = [] {
   std::array<bool, 256> t{};
-  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[c] = true;
+  for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = true;
   return t;
 }();
 

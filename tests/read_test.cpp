@@ -186,7 +186,9 @@ TEST(Read, RejectsBadInputWithOneClearReason) {
       {"3 2 01 01", "expected 3 rows, found 2"},
       {"3 2\n", "expected 3 rows, found 0"},
   };
-  for (const auto& [text, reason] : cases) {
+  for (const auto& entry : cases) {
+    const std::string& text = entry.first;
+    const std::string& reason = entry.second;
     SCOPED_TRACE(text);
     // The program's reader into bit rows and the byte-grid reader agree.
     const std::vector<std::function<void()>> readers = {
