@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "byte_read.h"
-#include "grid.h"
-#include "lee.h"
+#include "grids.h"
 #include "plain_waves.h"
 #include "swept_lee.h"
 #include "write.h"
@@ -30,20 +28,8 @@ std::string Generate(const std::string& args) {
   return out;
 }
 
-template <int (*Search)(ByteGrid&)>
-std::string ByteAnswer(const std::string& text) {
-  ByteGrid s;
-  ReadBytesText(s, text);
-  const int found = Search(s);
-  return AnswerText({found, s.V});
-}
-
-std::string BitAnswer(const std::string& text, double cells_per_word) {
-  Grid g;
-  ReadText(g, text);
-  const int found = Lee(g, {cells_per_word});
-  return AnswerText({found, g.V});
-}
+using testing::BitAnswer;
+using testing::ByteAnswer;
 
 const std::vector<std::string> kFamilies = {"open", "random 0.3", "random 0.5", "hashes 0.3",
                                             "serpentine", "maze", "spiral"};
@@ -79,27 +65,23 @@ TEST(Families, DeterministicAndSolvableAsDesigned) {
   EXPECT_EQ(ByteAnswer<PlainLee>(Generate("serpentine 41 37 1")), "38\n");
 }
 
-TEST(Families, EnginesAgreeAt300WithThePlainWaves) {
+// Every family at `size`: the program's engine, as shipped and with each
+// step forced, against `reference`.
+template <int (*Reference)(ByteGrid&)>
+void ExpectEnginesAgree(int size, int seed) {
   for (const std::string& family : kFamilies) {
-    SCOPED_TRACE(family);
-    const std::string text = Generate(Args(family, 300, 3));
-    const std::string expected = ByteAnswer<PlainLee>(text);
+    SCOPED_TRACE(family + " at " + std::to_string(size));
+    const std::string text = Generate(Args(family, size, seed));
+    const std::string expected = ByteAnswer<Reference>(text);
     EXPECT_EQ(BitAnswer(text, LeeOptions{}.cells_per_word), expected) << "as shipped";
     EXPECT_EQ(BitAnswer(text, kAlwaysPerCell), expected) << "per-cell step only";
     EXPECT_EQ(BitAnswer(text, kAlwaysBitRows), expected) << "bit rows only";
   }
 }
 
-TEST(Families, EnginesAgreeAt2000) {
-  for (const std::string& family : kFamilies) {
-    SCOPED_TRACE(family);
-    const std::string text = Generate(Args(family, 2000, 1));
-    const std::string expected = ByteAnswer<SweptLee>(text);
-    EXPECT_EQ(BitAnswer(text, LeeOptions{}.cells_per_word), expected) << "as shipped";
-    EXPECT_EQ(BitAnswer(text, kAlwaysPerCell), expected) << "per-cell step only";
-    EXPECT_EQ(BitAnswer(text, kAlwaysBitRows), expected) << "bit rows only";
-  }
-}
+TEST(Families, EnginesAgreeAt300WithThePlainWaves) { ExpectEnginesAgree<PlainLee>(300, 3); }
+
+TEST(Families, EnginesAgreeAt2000WithThePerCellSearch) { ExpectEnginesAgree<SweptLee>(2000, 1); }
 
 }  // namespace
 }  // namespace kordavin

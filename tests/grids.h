@@ -1,11 +1,34 @@
-// grids.h - grid text helpers shared by the tests.
+// grids.h - grid text helpers and engine runners shared by the tests.
 #pragma once
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "byte_read.h"
+#include "grid.h"
+#include "lee.h"
+#include "write.h"
+
 namespace kordavin::testing {
+
+// The answer file's text from a search on a byte grid (plain or swept).
+template <int (*Search)(ByteGrid&)>
+std::string ByteAnswer(const std::string& text) {
+  ByteGrid s;
+  ReadBytesText(s, text);
+  const int found = Search(s);
+  return AnswerText({found, s.V});
+}
+
+// The answer file's text from the program's engine with the given options.
+inline std::string BitAnswer(const std::string& text, double cells_per_word,
+                             std::size_t list_capacity = kListCapacity) {
+  Grid g;
+  ReadText(g, text);
+  const int found = Lee(g, {cells_per_word, list_capacity});
+  return AnswerText({found, g.V});
+}
 
 // The instance text "m n" and the row words, one per line.
 inline std::string InstanceText(const std::vector<std::string>& rows, int m, int n) {

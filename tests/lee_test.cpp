@@ -28,20 +28,8 @@ using testing::RandomRows;
 using testing::ReferenceAnswer;
 using testing::Show;
 
-template <int (*Search)(ByteGrid&)>
-std::string ByteAnswer(const std::string& text) {
-  ByteGrid s;
-  ReadBytesText(s, text);
-  const int found = Search(s);
-  return AnswerText({found, s.V});
-}
-
-std::string BitAnswer(const std::string& text, double cells_per_word, std::size_t list_capacity = kListCapacity) {
-  Grid g;
-  ReadText(g, text);
-  const int found = Lee(g, {cells_per_word, list_capacity});
-  return AnswerText({found, g.V});
-}
+using testing::BitAnswer;
+using testing::ByteAnswer;
 
 struct Engine {
   const char* name;
