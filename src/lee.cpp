@@ -21,6 +21,13 @@
 // a stopping place for later slides, '#' cells swept on every axis), which
 // only leaves out re-recording them, since they send their slides in wave 0.
 // With one row the first row is the goal, which Lee answers directly.
+//
+// Bookkeeping: the cells recorded before a wave are the kSeen bits and the
+// front's, and a slide stops at either. A per-cell wave moves each front cell
+// into kSeen as it takes the cell up (its cache line is at hand then); a
+// bit-row wave merges its front after both passes. The next wave's cells are
+// listed (per-cell waves) or noted word by word with their bits (bit-row
+// waves), so that a per-cell wave finds its front without reading the grid.
 #include "lee.h"
 
 #include <algorithm>

@@ -18,9 +18,10 @@
 // the front) * W, comparing the work of the two; 0 forces the bit rows on
 // every wave, infinity the per-cell step (while the front fits in the lists).
 //
-// Cost: each (cell, direction) is walked at most once by the per-cell step,
-// and each bit-row pass costs the words of the rows it touches. Memory: the
-// planes of grid.h and two lists of at most kListCapacity positions, all
+// Cost: a per-cell wave walks each (cell, direction) at most once, a bit-row
+// wave reads each word of the rows it spans or carries slides into twice.
+// Memory: the words of grid.h, three rows of carries, and two lists of at
+// most kListCapacity positions and of word notes (about 12 MB), all
 // allocated by Read (AllocateSearch), none by Lee.
 // Tested by tests/lee_test.cpp: each step forced on its own and the switching
 // engine against the plain waves and a reference, on random grids at widths
