@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -66,9 +67,27 @@ class Plane {
 };
 
 struct WordNote {
-  std::int32_t i = 0;  // row
-  std::int32_t w = 0;  // word of the row
-  std::uint64_t bits = 0;
+  std::int32_t i;  // row
+  std::int32_t w;  // word of the row
+  std::uint64_t bits;
+};
+
+// A fixed number of entries that are written before they are read, left
+// uninitialised so that the pages of a large one cost nothing until used.
+template <class T>
+class Scratch {
+ public:
+  void Allocate(std::size_t count) {
+    data_ = std::make_unique_for_overwrite<T[]>(count);
+    size_ = count;
+  }
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t k) { return data_[k]; }
+  const T& operator[](std::size_t k) const { return data_[k]; }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0;
 };
 
 inline constexpr int kPass = 0;
@@ -86,7 +105,7 @@ struct Grid {
 
   // Position lists of the per-cell step: c1 holds the current wave (K cells)
   // and c2 the next (L cells) while each fits in kListCapacity.
-  std::vector<Position> c1, c2;
+  Scratch<Position> c1, c2;
   std::int32_t K = 0;
   std::int32_t L = 0;
   std::int32_t V = -1;  // running wave; the answer after a successful Lee
@@ -94,7 +113,7 @@ struct Grid {
   std::vector<std::uint64_t> carry;  // three rows of slides in flight
   // The words of the front and of the next wave that a bit-row pass gained,
   // with the bits gained, while they fit (the last entry is scratch).
-  std::vector<WordNote> notes_front, notes_next;
+  Scratch<WordNote> notes_front, notes_next;
 
   // Waves that Lee ran with each step, for the benchmark's notes.
   std::int64_t per_cell_waves = 0;

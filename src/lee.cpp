@@ -43,13 +43,13 @@ namespace kordavin {
 void AllocateSearch(Grid& g) {
   const std::size_t cells = static_cast<std::size_t>(g.m) * static_cast<std::size_t>(g.n);
   const std::size_t capacity = std::min(kListCapacity, std::max<std::size_t>(cells, 1));
-  g.c1.assign(capacity, Position{0, 0});
-  g.c2.assign(capacity, Position{0, 0});
+  g.c1.Allocate(capacity);
+  g.c2.Allocate(capacity);
   if (g.m >= 2) g.carry.assign(3 * g.W, 0);
   // A word may gain cells in both passes of a wave, so up to two notes each.
   const std::size_t notes = std::min<std::size_t>(kListCapacity, 2 * static_cast<std::size_t>(g.m) * g.W) + 1;
-  g.notes_front.assign(notes, WordNote{});
-  g.notes_next.assign(notes, WordNote{});
+  g.notes_front.Allocate(notes);
+  g.notes_next.Allocate(notes);
 }
 
 namespace {
