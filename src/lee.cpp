@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <type_traits>
 #include <utility>
 
@@ -206,17 +205,6 @@ class Waves {
     nlo_ = std::min(nlo_, i);
     nhi_ = std::max(nhi_, i);
     return i == m_ - 1;
-  }
-
-  template <bool kHash>
-  std::uint64_t Walkable(std::int64_t at, int axis) const {
-    if constexpr (kHash) {
-      if (axis != 0) {
-        const std::uint64_t h = HashWord(at);
-        return Pass(at) & ~((Seen(at) & ~h) | (Swept(axis, at) & h));
-      }
-    }
-    return Pass(at) & ~(Seen(at) | Front(at));
   }
 
   // Fetches the lines that the slides of a cell a few places ahead in the
