@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "byte_grid.h"
+#include "basics.h"
 #include "input.h"
 
 namespace kordavin {
