@@ -263,11 +263,9 @@ class Waves {
           }
           if ((Seen(at) | Front(at)) & bit) break;
           if (Next(at) & bit) continue;
-          if (in == m_ - 1) return true;
           Next(at) |= bit;
           ++nsize_;
-          nlo_ = std::min(nlo_, in);
-          nhi_ = std::max(nhi_, in);
+          if (Gained(in, bit)) return true;
           if (g_.L < list_capacity_) {
             g_.c2[static_cast<std::size_t>(g_.L++)] = {static_cast<std::int32_t>(in), static_cast<std::int32_t>(jn)};
           } else {
@@ -368,7 +366,7 @@ class Waves {
             chi = carried != 0 ? std::max(chi, w) : chi;
           }
           std::uint64_t along = 0;
-          if (has_row) {
+          if constexpr (has_row) {
             const std::uint64_t f = fr;
             const std::uint64_t p = walk(1);
             if constexpr (kDown) {  // right: towards higher bits, by addition
