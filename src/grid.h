@@ -36,6 +36,12 @@
 
 namespace kordavin {
 
+// Asks the kernel to back the whole 2 MiB pages inside [p, p + bytes) with
+// huge pages: a plane of bit rows is filled end to end once, and mapping it
+// 4 KiB at a time costs more than the reading itself. Only a hint: untouched
+// pages stay free either way, and where there is no such hint it does nothing.
+void AdviseHugePages(void* p, std::size_t bytes);
+
 // A zero-filled array of words that is never copied.
 class Plane {
  public:
@@ -53,6 +59,7 @@ class Plane {
     std::free(words_);
     words_ = static_cast<std::uint64_t*>(std::calloc(count == 0 ? 1 : count, sizeof(std::uint64_t)));
     if (words_ == nullptr) throw std::bad_alloc();
+    AdviseHugePages(words_, count * sizeof(std::uint64_t));
   }
   void Release() {
     std::free(words_);
