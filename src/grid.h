@@ -118,13 +118,6 @@ struct Grid {
   std::int32_t V = -1;  // running wave; the answer after a successful Lee
 
   std::vector<std::uint64_t> carry;  // three rows of slides in flight
-  // Per wave slot (2, then 3), one bit per word position i * W + w, set for
-  // every word of that wave that holds a cell (a superset may be set), so
-  // that a bit-row pass visits only the words that slides start from or run
-  // into. 1/32 bit per cell.
-  Plane wave_words;
-  std::size_t wave_words_half = 0;  // words per slot
-  std::vector<std::uint64_t> row_words;  // two rows' worth of such bits, for a pass
   // The words of the front and of the next wave that a bit-row pass gained,
   // with the bits gained, while they fit (the last entry is scratch).
   Scratch<WordNote> notes_front, notes_next;

@@ -44,14 +44,7 @@ void AllocateSearch(Grid& g) {
   const std::size_t capacity = std::min(kListCapacity, std::max<std::size_t>(cells, 1));
   g.c1.Allocate(capacity);
   g.c2.Allocate(capacity);
-  if (g.m >= 2) {
-    g.carry.assign(3 * g.W, 0);
-    // A word past the end of each half lets a row's bits be read as whole
-    // words at any offset.
-    g.wave_words_half = static_cast<std::size_t>(g.m) * g.W / 64 + 2;
-    g.wave_words.Allocate(2 * g.wave_words_half);
-    g.row_words.assign(2 * ((g.W + 63) / 64), 0);
-  }
+  if (g.m >= 2) g.carry.assign(3 * g.W, 0);
   // A word may gain cells in both passes of a wave, so up to two notes each.
   const std::size_t notes = std::min<std::size_t>(kListCapacity, 2 * static_cast<std::size_t>(g.m) * g.W) + 1;
   g.notes_front.Allocate(notes);
@@ -94,12 +87,7 @@ class Waves {
         ns_(g.next_slot),
         list_capacity_(static_cast<std::int64_t>(std::min(options.list_capacity, g.c1.size()))),
         notes_capacity_(std::min(static_cast<std::int64_t>(options.list_capacity),
-                                 static_cast<std::int64_t>(g.notes_next.size()) - 1)),
-        SW_((W_ + 63) / 64),
-        last_row_word_(W_ % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (W_ % 64)) - 1),
-        row_words_(g.row_words.data()),
-        fw_(g.wave_words.data() + (fs_ - 2) * g.wave_words_half),
-        nw_(g.wave_words.data() + (ns_ - 2) * g.wave_words_half) {}
+                                 static_cast<std::int64_t>(g.notes_next.size()) - 1)) {}
 
   int Run() {
     g_.V = -1;
@@ -150,18 +138,6 @@ class Waves {
   std::uint64_t& Front(std::int64_t at) const { return A_[4 * at + fs_]; }
   std::uint64_t& Next(std::int64_t at) const { return A_[4 * at + ns_]; }
   std::uint64_t HashWord(std::int64_t at) const { return B_[4 * at + kHash]; }
-  // The flags of words 64 s .. 64 s + 63 of row i of the front (see
-  // Grid::wave_words); bits past the row may be set.
-  std::uint64_t FrontWords(std::int64_t i, std::int64_t s) const {
-    const auto pos = static_cast<std::uint64_t>(i * W_ + 64 * s);
-    const std::uint64_t* p = fw_ + (pos >> 6);
-    const unsigned off = pos & 63;
-    return off == 0 ? p[0] : (p[0] >> off) | (p[1] << (64 - off));
-  }
-  // Flags word `at` as holding cells of the next wave when `gained`.
-  void MarkNext(std::int64_t at, bool gained) const {
-    nw_[at >> 6] |= static_cast<std::uint64_t>(gained) << (at & 63);
-  }
   // The swept bits of '#' cells along `axis`; the vertical axis uses kSeen.
   std::uint64_t& Swept(int axis, std::int64_t at) const {
     return axis == 0 ? A_[4 * at + kSeen] : B_[4 * at + axis];
@@ -185,7 +161,6 @@ class Waves {
       const std::uint64_t row = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
       Front(w) = row;
       Seen(w) = row;
-      fw_[w >> 6] |= std::uint64_t{1} << (w & 63);
       if (B_ != nullptr) {
         for (int a = 1; a < 4; ++a) Swept(a, w) = HashWord(w);
       }
@@ -289,7 +264,6 @@ class Waves {
           if ((Seen(at) | Front(at)) & bit) break;
           if (Next(at) & bit) continue;
           Next(at) |= bit;
-          MarkNext(at, true);
           ++nsize_;
           if (Gained(in, bit)) return true;
           if (g_.L < list_capacity_) {
@@ -323,137 +297,105 @@ class Waves {
     std::uint64_t* cv = carry_.data();            // vertical
     std::uint64_t* ch = carry_.data() + W_;       // towards higher columns
     std::uint64_t* cl = carry_.data() + 2 * W_;   // towards lower columns
-    // One bit per word of a row: the words to visit, and the words whose
-    // carries into the next row are not zero (all other carries are zero).
-    std::uint64_t* visit = row_words_;
-    std::uint64_t* carrying = row_words_ + SW_;
-    bool any_carry = false;
+    std::int64_t plo = 0, phi = -1;  // the carries are zero outside [plo, phi]
     bool found = false;
     for (std::int64_t i = kDown ? flo_ : fhi_; i >= 0 && i < m_; i += step) {
       const std::int64_t src = i - step;
       const bool from_front = src >= flo_ && src <= fhi_;
       const bool in_front = i >= flo_ && i <= fhi_;
-      if (!from_front && !in_front && !any_carry) break;
-      // A word is visited when a slide may run into it (a carry or a front
-      // cell of the source row in it or a neighbour) or start in it (a front
-      // cell of this row); what the fill carries to the next word is added
-      // as the row is walked.
-      for (std::int64_t s = 0; s < SW_; ++s) {
-        visit[s] = carrying[s] | (from_front ? FrontWords(src, s) : 0);
+      if (!from_front && !in_front && plo > phi) break;
+      std::int64_t lo = 0, hi = W_ - 1;
+      if (!from_front && !in_front) {
+        lo = std::max<std::int64_t>(plo - 1, 0);
+        hi = std::min<std::int64_t>(phi + 1, W_ - 1);
       }
-      std::uint64_t before = 0;
-      for (std::int64_t s = 0; s < SW_; ++s) {
-        const std::uint64_t u = visit[s];
-        const std::uint64_t after = s + 1 < SW_ ? visit[s + 1] : 0;
-        visit[s] = u | (u << 1) | (u >> 1) | (before >> 63) | (after << 63) | (in_front ? FrontWords(i, s) : 0);
-        before = u;
-        carrying[s] = 0;
-      }
-      visit[SW_ - 1] &= last_row_word_;
-      any_carry = false;
       const std::int64_t base = i * W_;
       // Front words of the source row and of this row, four words apart.
       const std::uint64_t* f_src = from_front ? &Front(src * W_) : nullptr;
       const std::uint64_t* f_row = in_front ? &Front(i * W_) : nullptr;
       std::uint64_t added = 0;
+      std::int64_t clo = W_, chi = -1;
       // Words in the pass's order: ascending going down, so the right fill
       // can carry across words; descending going up, for the left fill.
       auto row = [&](auto has_src, auto has_row) {
         std::uint64_t last_h = 0, last_l = 0, fill_carry = 0;
-        std::int64_t last_w = -2;
-        for (std::int64_t k = 0; k < SW_; ++k) {
-          const std::int64_t s = kDown ? k : SW_ - 1 - k;
-          std::uint64_t bits = visit[s];
-          while (bits != 0) {
-            const int b = kDown ? std::countr_zero(bits) : 63 - std::countl_zero(bits);
-            bits &= ~(std::uint64_t{1} << b);
-            const std::int64_t w = 64 * s + b;
-            // A word not visited had no carry and no front cell, so the
-            // neighbour on the side already passed contributes nothing
-            // unless it was the word just visited.
-            if (w != last_w + step) last_h = last_l = 0;
-            last_w = w;
-            const std::int64_t at = base + w;
-            const std::uint64_t fs = has_src ? f_src[4 * w] : 0;
-            // The neighbour word on the side already passed still holds its
-            // old carry in last_*; the one ahead is not yet overwritten.
-            const std::int64_t ahead = w + step;
-            const bool has_ahead = ahead >= 0 && ahead < W_;
-            const std::uint64_t sv = cv[w] | fs;
-            const std::uint64_t sh = ch[w] | fs;
-            const std::uint64_t sl = cl[w] | fs;
-            const std::uint64_t fa = has_src && has_ahead ? f_src[4 * ahead] : 0;
-            std::uint64_t moved_h, moved_l;
-            if constexpr (kDown) {  // ascending: w - 1 passed, w + 1 ahead
-              moved_h = (sh << 1) | (last_h >> 63);
-              moved_l = (sl >> 1) | ((has_ahead ? (cl[ahead] | fa) : 0) << 63);
-            } else {  // descending: w + 1 passed, w - 1 ahead
-              moved_h = (sh << 1) | ((has_ahead ? (ch[ahead] | fa) : 0) >> 63);
-              moved_l = (sl >> 1) | (last_l << 63);
+        for (std::int64_t k = 0; k <= hi - lo; ++k) {
+          const std::int64_t w = kDown ? lo + k : hi - k;
+          const std::int64_t at = base + w;
+          const std::uint64_t fs = has_src ? f_src[4 * w] : 0;
+          // The neighbour word on the side already passed still holds its
+          // old carry in last_*; the one ahead is not yet overwritten.
+          const std::int64_t ahead = kDown ? w + 1 : w - 1;
+          const bool has_ahead = ahead >= 0 && ahead < W_;
+          const std::uint64_t sv = cv[w] | fs;
+          const std::uint64_t sh = ch[w] | fs;
+          const std::uint64_t sl = cl[w] | fs;
+          const std::uint64_t fa = has_src && has_ahead ? f_src[4 * ahead] : 0;
+          std::uint64_t moved_h, moved_l;
+          if constexpr (kDown) {  // ascending: w - 1 passed, w + 1 ahead
+            moved_h = (sh << 1) | (last_h >> 63);
+            moved_l = (sl >> 1) | ((has_ahead ? (cl[ahead] | fa) : 0) << 63);
+          } else {  // descending: w + 1 passed, w - 1 ahead
+            moved_h = (sh << 1) | ((has_ahead ? (ch[ahead] | fa) : 0) >> 63);
+            moved_l = (sl >> 1) | (last_l << 63);
+          }
+          last_h = sh;
+          last_l = sl;
+          // Most words of a sparse front have nothing running into them:
+          // their carries are already zero and nothing is recorded.
+          const std::uint64_t fr = has_row ? f_row[4 * w] : 0;
+          if ((sv | sh | sl | moved_h | moved_l | fr | fill_carry) == 0) continue;
+          const std::uint64_t pass = Pass(at);
+          const std::uint64_t seen = Seen(at);
+          std::uint64_t h = 0;
+          if constexpr (kHash) h = HashWord(at);
+          const std::uint64_t walk_v = pass & ~(seen | fr);
+          auto walk = [&](int axis) {
+            if constexpr (kHash) return pass & ~(((seen | fr) & ~h) | (Swept(axis, at) & h));
+            return walk_v;
+          };
+          const std::uint64_t vv = sv & walk_v;
+          const std::uint64_t vh = moved_h & walk(kToHigh);
+          const std::uint64_t vl = moved_l & walk(kToLow);
+          cv[w] = vv;
+          ch[w] = vh;
+          cl[w] = vl;
+          const std::uint64_t carried = vv | vh | vl;
+          if constexpr (!has_row) {  // after a front row the next row is taken whole
+            clo = carried != 0 ? std::min(clo, w) : clo;
+            chi = carried != 0 ? std::max(chi, w) : chi;
+          }
+          std::uint64_t along = 0;
+          if constexpr (has_row) {
+            const std::uint64_t f = fr;
+            const std::uint64_t p = walk(1);
+            if constexpr (kDown) {  // right: towards higher bits, by addition
+              const std::uint64_t seeds = ((f << 1) | fill_carry) & p;
+              const std::uint64_t sum = p + seeds;
+              along = (p & ~sum) | seeds;
+              fill_carry = (along | f) >> 63;
+            } else {  // left: towards lower bits
+              along = FillDown(((f >> 1) | (fill_carry << 63)) & p, p);
+              fill_carry = (along | f) & 1;
             }
-            last_h = sh;
-            last_l = sl;
-            const std::uint64_t fr = has_row ? f_row[4 * w] : 0;
-            if ((sv | sh | sl | moved_h | moved_l | fr | fill_carry) == 0) continue;
-            const std::uint64_t pass = Pass(at);
-            const std::uint64_t seen = Seen(at);
-            std::uint64_t h = 0;
-            if constexpr (kHash) h = HashWord(at);
-            const std::uint64_t walk_v = pass & ~(seen | fr);
-            auto walk = [&](int axis) {
-              if constexpr (kHash) return pass & ~(((seen | fr) & ~h) | (Swept(axis, at) & h));
-              return walk_v;
-            };
-            const std::uint64_t vv = sv & walk_v;
-            const std::uint64_t vh = moved_h & walk(kToHigh);
-            const std::uint64_t vl = moved_l & walk(kToLow);
-            cv[w] = vv;
-            ch[w] = vh;
-            cl[w] = vl;
-            const std::uint64_t carried = vv | vh | vl;
-            carrying[s] |= static_cast<std::uint64_t>(carried != 0) << b;
-            any_carry |= carried != 0;
-            std::uint64_t along = 0;
-            if constexpr (has_row) {
-              const std::uint64_t f = fr;
-              const std::uint64_t p = walk(1);
-              if constexpr (kDown) {  // right: towards higher bits, by addition
-                const std::uint64_t seeds = ((f << 1) | fill_carry) & p;
-                const std::uint64_t sum = p + seeds;
-                along = (p & ~sum) | seeds;
-                fill_carry = (along | f) >> 63;
-              } else {  // left: towards lower bits
-                along = FillDown(((f >> 1) | (fill_carry << 63)) & p, p);
-                fill_carry = (along | f) & 1;
-              }
-              // The fill goes on into the next word in the pass's order.
-              if (fill_carry != 0 && ahead >= 0 && ahead < W_) {
-                if ((ahead >> 6) == s) {
-                  bits |= std::uint64_t{1} << (ahead & 63);
-                } else {
-                  visit[ahead >> 6] |= std::uint64_t{1} << (ahead & 63);
-                }
-              }
-            }
-            if constexpr (kHash) {
-              Seen(at) |= vv & h;
-              Swept(kToHigh, at) |= vh & h;
-              Swept(kToLow, at) |= vl & h;
-              Swept(1, at) |= along & h;
-            }
-            const std::uint64_t add = (carried | along) & ~h & ~Next(at);
-            Next(at) |= add;
-            MarkNext(at, add != 0);
-            nsize_ += add != 0;  // counts words, not cells: no popcount on baseline x86-64
-            added |= add;
-            // Noted without a branch while there is room (the slot past the
-            // last takes the notes that do not count); once the notes are
-            // lost, the front is too large for the per-cell step anyway.
-            if (nnotes_ <= notes_capacity_) {
-              g_.notes_next[static_cast<std::size_t>(nnotes_)] = {static_cast<std::int32_t>(i),
-                                                                  static_cast<std::int32_t>(w), add};
-              nnotes_ += add != 0;
-            }
+          }
+          if constexpr (kHash) {
+            Seen(at) |= vv & h;
+            Swept(kToHigh, at) |= vh & h;
+            Swept(kToLow, at) |= vl & h;
+            Swept(1, at) |= along & h;
+          }
+          const std::uint64_t add = (carried | along) & ~h & ~Next(at);
+          Next(at) |= add;
+          nsize_ += add != 0;  // counts words, not cells: no popcount on baseline x86-64
+          added |= add;
+          // Noted without a branch while there is room (the slot past the
+          // last takes the notes that do not count); once the notes are
+          // lost, the front is too large for the per-cell step anyway.
+          if (nnotes_ <= notes_capacity_) {
+            g_.notes_next[static_cast<std::size_t>(nnotes_)] = {static_cast<std::int32_t>(i),
+                                                                static_cast<std::int32_t>(w), add};
+            nnotes_ += add != 0;
           }
         }
       };
@@ -461,12 +403,14 @@ class Waves {
       else if (from_front) row(std::true_type{}, std::false_type{});
       else if (in_front) row(std::false_type{}, std::true_type{});
       else row(std::false_type{}, std::false_type{});
+      // Carry words outside [lo, hi] stayed zero; the row's carries now lie
+      // within [clo, chi].
+      plo = clo;
+      phi = chi;
       found = Gained(i, added);  // only the pass down reaches the last row
       if (found) break;
     }
-    // Carries of the words never visited stayed zero.
     std::fill(carry_.begin(), carry_.end(), 0);
-    std::fill(row_words_, row_words_ + 2 * SW_, 0);
     return found;
   }
 
@@ -491,9 +435,6 @@ class Waves {
     } else {
       for (std::int64_t at = flo_ * W_; at < (fhi_ + 1) * W_; ++at) merge(at);
     }
-    // The front's word flags lie in its rows; cleared, they serve the wave after.
-    std::fill(fw_ + flo_ * W_ / 64, fw_ + (fhi_ + 1) * W_ / 64 + 1, 0);
-    std::swap(fw_, nw_);
     std::swap(fs_, ns_);
     g_.front_slot = fs_;
     g_.next_slot = ns_;
@@ -530,11 +471,6 @@ class Waves {
   std::int64_t fnotes_ = kNoNotes, nnotes_ = 0;
   const std::int64_t list_capacity_;   // positions c1 and c2 may hold
   const std::int64_t notes_capacity_;  // notes that count
-  const std::int64_t SW_;                 // words of word flags per row
-  const std::uint64_t last_row_word_;     // the flags of a row's last such word that lie in the row
-  std::uint64_t* const row_words_;        // Grid::row_words
-  std::uint64_t* fw_;                     // Grid::wave_words of the front
-  std::uint64_t* nw_;                     // and of the next wave
 };
 
 }  // namespace
