@@ -16,7 +16,8 @@
 // one cache line, which is what a slide walked cell by cell needs.
 //
 // Memory: 4 bits per padded cell without '#', 8 bits with; the words come
-// from calloc, so pages the search never touches cost nothing. Reading keeps
+// from calloc, so pages the search never touches cost nothing, and ask for
+// 2 MiB pages (see AdviseHugePages). Reading keeps
 // only n bytes of a row word, never a byte per cell of the grid.
 // Tested by tests/read_test.cpp (reader into bits, classification kernels)
 // and by every engine comparison that goes through ReadText.
@@ -38,7 +39,8 @@ namespace kordavin {
 
 // Asks the kernel to back the whole 2 MiB pages inside [p, p + bytes) with
 // huge pages: a plane of bit rows is filled end to end once, and mapping it
-// 4 KiB at a time costs more than the reading itself. Only a hint: untouched
+// 4 KiB at a time costs more than the reading itself; slides walked through
+// it cell by cell then also miss the TLB far less. Only a hint: untouched
 // pages stay free either way, and where there is no such hint it does nothing.
 void AdviseHugePages(void* p, std::size_t bytes);
 
