@@ -27,8 +27,9 @@ void AdviseHugePages(void* p, std::size_t bytes) {
   constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
   const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
-  // calloc hands a block this large out of a fresh mapping of its own, so
-  // the advice stays within it; a refusal only leaves the small pages.
+  // Only whole huge pages inside the block are advised, so no other
+  // allocation's memory is; a refusal (or no huge pages at all) leaves the
+  // small pages, and either way every word stays zero until written.
   if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
   (void)p;
