@@ -17,8 +17,8 @@
 //
 // Memory: 4 bits per padded cell without '#', 8 bits with; the words come
 // from calloc, so pages the search never touches cost nothing, and ask for
-// 2 MiB pages (see AdviseHugePages). Reading keeps
-// only n bytes of a row word, never a byte per cell of the grid.
+// 2 MiB pages (see AdviseHugePages). Reading keeps only n bytes of a row
+// word, never a byte per cell of the grid.
 // Tested by tests/read_test.cpp (reader into bits, classification kernels)
 // and by every engine comparison that goes through ReadText.
 #pragma once
