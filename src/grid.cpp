@@ -100,7 +100,7 @@ struct BitSink {
     g.n = n;
     g.W = (static_cast<std::size_t>(n) + 63) / 64;
     const std::size_t words = static_cast<std::size_t>(m) * g.W;
-    g.cells.Allocate(4 * words);
+    g.cells.Allocate(4 * words + 16);  // a group of four word positions read past the last row
     g.hashes.Allocate(4 * words);  // pages stay untouched, and free, without '#'
   }
 

@@ -28,6 +28,12 @@
 // bit-row wave merges its front after both passes. The next wave's cells are
 // listed (per-cell waves) or noted word by word with their bits (bit-row
 // waves), so that a per-cell wave finds its front without reading the grid.
+//
+// RowAvx2 repeats the word-by-word row loop of a pass four words at a time,
+// for grids without '#' (where the per-axis swept bits would need the
+// words one by one). It is measured, not assumed, to pay: only on the rows
+// that hold or receive the front, which span the whole row; rows that only
+// carry slides on span a few words and keep the scalar loop.
 #include "lee.h"
 
 #include <algorithm>
@@ -37,6 +43,11 @@
 
 #include "directions.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORDAVIN_X86 1
+#endif
+
 namespace kordavin {
 
 void AllocateSearch(Grid& g) {
@@ -44,7 +55,9 @@ void AllocateSearch(Grid& g) {
   const std::size_t capacity = std::min(kListCapacity, std::max<std::size_t>(cells, 1));
   g.c1.Allocate(capacity);
   g.c2.Allocate(capacity);
-  if (g.m >= 2) g.carry.assign(3 * g.W, 0);
+  // Each carry row is rounded up to whole groups of four words, for the
+  // AVX2 passes.
+  if (g.m >= 2) g.carry.assign(3 * ((g.W + 3) & ~std::size_t{3}), 0);
   // A word may gain cells in both passes of a wave, so up to two notes each.
   const std::size_t notes = std::min<std::size_t>(kListCapacity, 2 * static_cast<std::size_t>(g.m) * g.W) + 1;
   g.notes_front.Allocate(notes);
@@ -52,6 +65,32 @@ void AllocateSearch(Grid& g) {
 }
 
 namespace {
+
+#ifdef KORDAVIN_X86
+// [a.3, b.0, b.1, b.2]: b's lanes moved one up, a's last lane below them.
+__attribute__((target("avx2"))) inline __m256i LanesUp(__m256i a, __m256i b) {
+  return _mm256_alignr_epi8(b, _mm256_permute2x128_si256(a, b, 0x21), 8);
+}
+// The words p[0], p[4], p[8], p[12]: one slot of four word positions.
+// Built in registers: four scalar stores read back as one vector would
+// stall the load.
+__attribute__((target("avx2"))) inline __m256i EveryFourth(const std::uint64_t* p) {
+  const __m128i lo = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[0])), static_cast<long long>(p[4]), 1);
+  const __m128i hi = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[8])), static_cast<long long>(p[12]), 1);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+// [x, 0, 0, 0] and [0, 0, 0, x].
+__attribute__((target("avx2"))) inline __m256i InLane0(std::uint64_t x) {
+  return _mm256_zextsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(x)));
+}
+__attribute__((target("avx2"))) inline __m256i InLane3(std::uint64_t x) {
+  return _mm256_permute4x64_epi64(InLane0(x), 0x3F);
+}
+// [b.1, b.2, b.3, c.0]: b's lanes moved one down, c's first lane above them.
+__attribute__((target("avx2"))) inline __m256i LanesDown(__m256i b, __m256i c) {
+  return _mm256_alignr_epi8(_mm256_permute2x128_si256(b, c, 0x21), b, 8);
+}
+#endif
 
 // Axis of each direction: 0 vertical, 1 horizontal, 2 anti-diagonal, 3 diagonal.
 constexpr int kAxis[8] = {0, 2, 1, 3, 0, 2, 1, 3};
@@ -87,7 +126,12 @@ class Waves {
         ns_(g.next_slot),
         list_capacity_(static_cast<std::int64_t>(std::min(options.list_capacity, g.c1.size()))),
         notes_capacity_(std::min(static_cast<std::int64_t>(options.list_capacity),
-                                 static_cast<std::int64_t>(g.notes_next.size()) - 1)) {}
+                                 static_cast<std::int64_t>(g.notes_next.size()) - 1)),
+        avx2_(!options.portable_passes && PassesHaveAvx2()) {
+    for (std::int64_t lane = 0; lane < 4; ++lane) {
+      tail_valid_[lane] = (W_ % 4 == 0 || lane < W_ % 4) ? ~std::uint64_t{0} : 0;
+    }
+  }
 
   int Run() {
     g_.V = -1;
@@ -277,6 +321,187 @@ class Waves {
     return false;
   }
 
+#ifdef KORDAVIN_X86
+  // What one row of a pass gained, for the caller's bookkeeping.
+  struct RowResult {
+    std::uint64_t added;    // some cell was gained when not zero
+    std::int64_t clo, chi;  // the words with carries into the next row (rows without front only)
+  };
+
+  // One row of a pass on a grid without '#', four words (a group) at a time:
+  // the scalar row loop of Pass, step for step, with the same gains, notes
+  // and carries. Words past the row (in the last group) are masked off.
+  // Within a group the slides are carried by shifts across the four lanes;
+  // a fill that runs out of a lane is completed lane by lane in scalar code
+  // (rare: the fill must reach the lane's last cell).
+  template <bool kDown, bool kSrc, bool kRow>
+  __attribute__((target("avx2"))) RowResult RowAvx2(std::int64_t i, std::int64_t lo, std::int64_t hi,
+                                                     const std::uint64_t* f_src, const std::uint64_t* f_row,
+                                                     std::uint64_t* cv,
+                                                     std::uint64_t* ch, std::uint64_t* cl) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi64x(-1);
+    const std::int64_t base = i * W_;
+    const bool front_in_2 = fs_ == 2;
+    const std::int64_t g_lo = lo >> 2, g_hi = hi >> 2;
+    const __m256i tail_valid = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail_valid_));
+    auto front_of = [&](std::int64_t w) -> std::uint64_t { return w >= 0 && w < W_ ? f_src[4 * w] : 0; };
+    __m256i prev = zero;    // the group passed last: its sh (going down) or sl (going up)
+    std::uint64_t prev_edge = 0;  // its bit that crosses into this group
+    __m256i prev_f = zero;  // and its front words of this row
+    std::uint64_t fill_carry = 0, added = 0;
+    std::int64_t clo = W_, chi = -1;
+    for (std::int64_t k = 0; k <= g_hi - g_lo; ++k) {
+      const std::int64_t g = kDown ? g_lo + k : g_hi - k;
+      const std::int64_t w0 = 4 * g;
+      const __m256i valid = w0 + 4 <= W_ ? ones : tail_valid;
+      const __m256i fs = kSrc ? _mm256_and_si256(EveryFourth(f_src + 4 * w0), valid) : zero;
+      const __m256i fr = kRow ? _mm256_and_si256(EveryFourth(f_row + 4 * w0), valid) : zero;
+      const __m256i sv = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cv + w0)), fs);
+      const __m256i sh = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ch + w0)), fs);
+      const __m256i sl = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cl + w0)), fs);
+      // What crosses into the group from the word ahead of it (not yet
+      // overwritten); from the group passed it is in prev.
+      const std::uint64_t ahead = kDown ? (w0 + 4 < W_ ? cl[w0 + 4] | (kSrc ? front_of(w0 + 4) : 0) : 0)
+                                        : (w0 > 0 ? ch[w0 - 1] | (kSrc ? front_of(w0 - 1) : 0) : 0);
+      // Most groups of a sparse front have nothing running into them: their
+      // carries are zero already and nothing is gained.
+      {
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(sv, sh), _mm256_or_si256(sl, fr));
+        const std::uint64_t edge = prev_edge | (kDown ? ahead & 1 : ahead >> 63);
+        if (_mm256_testz_si256(any, any) && (edge | fill_carry) == 0) {
+          prev = zero;
+          prev_f = zero;
+          prev_edge = 0;
+          continue;
+        }
+      }
+      // The four word positions of this row, transposed into pass, seen and
+      // the two wave slots.
+      const std::uint64_t* P = A_ + 4 * (base + w0);
+      const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P));
+      const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 4));
+      const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 8));
+      const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 12));
+      const __m256i t0 = _mm256_unpacklo_epi64(v0, v1), t1 = _mm256_unpackhi_epi64(v0, v1);
+      const __m256i t2 = _mm256_unpacklo_epi64(v2, v3), t3 = _mm256_unpackhi_epi64(v2, v3);
+      const __m256i pass = _mm256_and_si256(_mm256_permute2x128_si256(t0, t2, 0x20), valid);
+      const __m256i seen = _mm256_permute2x128_si256(t1, t3, 0x20);
+      const __m256i slot2 = _mm256_permute2x128_si256(t0, t2, 0x31);
+      const __m256i slot3 = _mm256_permute2x128_si256(t1, t3, 0x31);
+      const __m256i next = front_in_2 ? slot3 : slot2;
+      __m256i moved_h, moved_l;
+      if constexpr (kDown) {  // groups ascending: the one below passed, the one above ahead
+        moved_h = _mm256_or_si256(_mm256_slli_epi64(sh, 1), _mm256_srli_epi64(LanesUp(prev, sh), 63));
+        moved_l = _mm256_or_si256(
+            _mm256_srli_epi64(sl, 1),
+            _mm256_slli_epi64(LanesDown(sl, InLane0(ahead)), 63));
+        prev = sh;
+        prev_edge = static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(sh))) >> 3;
+      } else {  // groups descending: the one above passed, the one below ahead
+        moved_h = _mm256_or_si256(
+            _mm256_slli_epi64(sh, 1),
+            _mm256_srli_epi64(LanesUp(InLane3(ahead), sh), 63));
+        moved_l = _mm256_or_si256(_mm256_srli_epi64(sl, 1), _mm256_slli_epi64(LanesDown(sl, prev), 63));
+        prev = sl;
+        prev_edge = static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(sl, 63)))) & 1;
+      }
+      const __m256i walk = _mm256_andnot_si256(_mm256_or_si256(seen, fr), pass);
+      const __m256i vv = _mm256_and_si256(sv, walk);
+      const __m256i vh = _mm256_and_si256(moved_h, walk);
+      const __m256i vl = _mm256_and_si256(moved_l, walk);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(cv + w0), vv);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ch + w0), vh);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(cl + w0), vl);
+      const __m256i carried = _mm256_or_si256(_mm256_or_si256(vv, vh), vl);
+      if constexpr (!kRow) {
+        const int none = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(carried, zero)));
+        const unsigned some = ~static_cast<unsigned>(none) & 15u;
+        if (some != 0) {
+          clo = std::min<std::int64_t>(clo, w0 + std::countr_zero(some));
+          chi = std::max<std::int64_t>(chi, w0 + 31 - std::countl_zero(some));
+        }
+      }
+      __m256i along = zero;
+      if constexpr (kRow) {
+        if constexpr (kDown) {  // right: seeds from the cell below, by addition
+          const __m256i seeds = _mm256_and_si256(
+              _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi64(fr, 1), _mm256_srli_epi64(LanesUp(prev_f, fr), 63)),
+                              InLane0(fill_carry)),
+              walk);
+          const __m256i sum = _mm256_add_epi64(walk, seeds);
+          along = _mm256_or_si256(_mm256_andnot_si256(sum, walk), seeds);
+          // A fill that ran to the top of lane 0, 1 or 2 goes on in the lane above.
+          if ((_mm256_movemask_pd(_mm256_castsi256_pd(along)) & 7) != 0) {
+            alignas(32) std::uint64_t a[4], p[4], f[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
+            for (int lane = 1; lane < 4; ++lane) {
+              const std::uint64_t s = ((f[lane] << 1) | ((a[lane - 1] | f[lane - 1]) >> 63)) & p[lane];
+              a[lane] = (p[lane] & ~(p[lane] + s)) | s;
+            }
+            along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+          }
+          fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 3)) >> 63;
+        } else {  // left: seeds from the cell above, by doubling steps
+          __m256i gg = _mm256_and_si256(
+              _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi64(fr, 1), _mm256_slli_epi64(LanesDown(fr, prev_f), 63)),
+                              InLane3(fill_carry << 63)),
+              walk);
+          __m256i pp = walk;
+          gg = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 1)));
+          pp = _mm256_and_si256(pp, _mm256_srli_epi64(pp, 1));
+          gg = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 2)));
+          pp = _mm256_and_si256(pp, _mm256_srli_epi64(pp, 2));
+          gg = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 4)));
+          pp = _mm256_and_si256(pp, _mm256_srli_epi64(pp, 4));
+          gg = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 8)));
+          pp = _mm256_and_si256(pp, _mm256_srli_epi64(pp, 8));
+          gg = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 16)));
+          pp = _mm256_and_si256(pp, _mm256_srli_epi64(pp, 16));
+          along = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 32)));
+          // A fill that ran to the bottom of lane 1, 2 or 3 goes on in the lane below.
+          if ((_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63))) & 14) != 0) {
+            alignas(32) std::uint64_t a[4], p[4], f[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
+            for (int lane = 2; lane >= 0; --lane) {
+              const std::uint64_t s = ((f[lane] >> 1) | (((a[lane + 1] | f[lane + 1]) & 1) << 63)) & p[lane];
+              a[lane] = FillDown(s, p[lane]);
+            }
+            along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+          }
+          fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 0)) & 1;
+        }
+        prev_f = fr;
+      }
+      const __m256i gained = _mm256_andnot_si256(next, _mm256_or_si256(carried, along));
+      const unsigned some =
+          ~static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(gained, zero)))) & 15u;
+      if (some != 0) {
+        alignas(32) std::uint64_t add[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(add), gained);
+        for (unsigned left = some; left != 0;) {
+          // in the pass's order, like the scalar loop
+          const int lane = kDown ? std::countr_zero(left) : 31 - std::countl_zero(left);
+          left &= ~(1u << lane);
+          const std::int64_t w = w0 + lane;
+          Next(base + w) |= add[lane];
+          ++nsize_;
+          added |= add[lane];
+          if (nnotes_ <= notes_capacity_) {
+            g_.notes_next[static_cast<std::size_t>(nnotes_++)] = {static_cast<std::int32_t>(i),
+                                                                  static_cast<std::int32_t>(w), add[lane]};
+          }
+        }
+      }
+    }
+    return {added, clo, chi};
+  }
+#endif
+
   // The bit-row step: one pass down the rows for the slides that head down
   // (down-left, down, down-right) and right, and one pass up for those that
   // head up and left, so each row's words are loaded twice per wave, not
@@ -294,9 +519,10 @@ class Waves {
     // by column shift, and their axes.
     constexpr int kToHigh = kDown ? 3 : 2;  // down-right: diagonal; up-right: anti-diagonal
     constexpr int kToLow = kDown ? 2 : 3;   // down-left: anti-diagonal; up-left: diagonal
+    const std::int64_t CW = (W_ + 3) & ~std::int64_t{3};
     std::uint64_t* cv = carry_.data();            // vertical
-    std::uint64_t* ch = carry_.data() + W_;       // towards higher columns
-    std::uint64_t* cl = carry_.data() + 2 * W_;   // towards lower columns
+    std::uint64_t* ch = carry_.data() + CW;       // towards higher columns
+    std::uint64_t* cl = carry_.data() + 2 * CW;   // towards lower columns
     std::int64_t plo = 0, phi = -1;  // the carries are zero outside [plo, phi]
     bool found = false;
     for (std::int64_t i = kDown ? flo_ : fhi_; i >= 0 && i < m_; i += step) {
@@ -399,7 +625,25 @@ class Waves {
           }
         }
       };
-      if (from_front && in_front) row(std::true_type{}, std::true_type{});
+      bool done = false;
+#ifdef KORDAVIN_X86
+      if constexpr (!kHash) {
+        // Rows that only carry slides on span a few words: the call would
+        // cost more than it saves there.
+        if (avx2_ && (from_front || in_front)) {
+          RowResult r;
+          if (from_front && in_front) r = RowAvx2<kDown, true, true>(i, lo, hi, f_src, f_row, cv, ch, cl);
+          else if (from_front) r = RowAvx2<kDown, true, false>(i, lo, hi, f_src, f_row, cv, ch, cl);
+          else r = RowAvx2<kDown, false, true>(i, lo, hi, f_src, f_row, cv, ch, cl);
+          added = r.added;
+          clo = r.clo;
+          chi = r.chi;
+          done = true;
+        }
+      }
+#endif
+      if (done) {
+      } else if (from_front && in_front) row(std::true_type{}, std::true_type{});
       else if (from_front) row(std::true_type{}, std::false_type{});
       else if (in_front) row(std::false_type{}, std::true_type{});
       else row(std::false_type{}, std::false_type{});
@@ -471,9 +715,19 @@ class Waves {
   std::int64_t fnotes_ = kNoNotes, nnotes_ = 0;
   const std::int64_t list_capacity_;   // positions c1 and c2 may hold
   const std::int64_t notes_capacity_;  // notes that count
+  const bool avx2_;                    // rows of '#'-free passes take RowAvx2
+  std::uint64_t tail_valid_[4];        // the lanes of a row's last group that lie in the row
 };
 
 }  // namespace
+
+bool PassesHaveAvx2() {
+#ifdef KORDAVIN_X86
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
 
 int Lee(Grid& g, const LeeOptions& options) {
   g.per_cell_waves = g.bit_row_waves = 0;

@@ -17,6 +17,9 @@
 // measured on the last per-cell wave) <= cells_per_word * (rows spanned by
 // the front) * W, comparing the work of the two; 0 forces the bit rows on
 // every wave, infinity the per-cell step (while the front fits in the lists).
+// On a grid without '#', the rows of a bit-row pass that hold or receive the
+// front take four words at a time with AVX2 where the processor has it
+// (chosen at run time; portable_passes forces the word-by-word loop).
 //
 // Cost: a per-cell wave walks each (cell, direction) at most once, a bit-row
 // wave reads each word of the rows it spans or carries slides into twice.
@@ -24,8 +27,10 @@
 // most kListCapacity positions and of word notes (about 12 MB), all
 // allocated by Read (AllocateSearch), none by Lee.
 // Tested by tests/lee_test.cpp: each step forced on its own and the switching
-// engine against the plain waves and a reference, on random grids at widths
-// around the word size, on every small grid and on the benchmark families.
+// engine, with and without AVX2, against the plain waves and a reference, on
+// random grids at widths around the word size and around groups of four
+// words, on every small grid, and on the benchmark families
+// (tests/families_test.cpp).
 #pragma once
 
 #include <cstddef>
@@ -42,7 +47,12 @@ struct LeeOptions {
   // Positions the per-cell lists may hold (at most kListCapacity); a front
   // that does not fit takes the bit rows. Tests make it tiny.
   std::size_t list_capacity = kListCapacity;
+  // The bit-row passes of a grid without '#' take four words at a time with
+  // AVX2 where the processor has it (PassesHaveAvx2); true keeps them to the
+  // portable word-by-word loop, which tests compare with it.
+  bool portable_passes = false;
 };
+bool PassesHaveAvx2();
 inline constexpr double kAlwaysPerCell = std::numeric_limits<double>::infinity();
 inline constexpr double kAlwaysBitRows = 0.0;
 

@@ -76,6 +76,30 @@ void ExpectEnginesAgree(int size, int seed) {
     EXPECT_EQ(BitAnswer(text, LeeOptions{}.cells_per_word), expected) << "as shipped";
     EXPECT_EQ(BitAnswer(text, kAlwaysPerCell), expected) << "per-cell step only";
     EXPECT_EQ(BitAnswer(text, kAlwaysBitRows), expected) << "bit rows only";
+    EXPECT_EQ(BitAnswer(text, kAlwaysBitRows, kListCapacity, true), expected) << "bit rows only, portable passes";
+  }
+}
+
+// Corridors that turn up and left as often as down and right, in rows of a
+// few groups of four words: the bit-row passes (AVX2 where the processor has
+// it, and word by word) against the plain waves, over several seeds.
+TEST(Families, BitRowsAgreeOnWideCorridorsWithThePlainWaves) {
+  const char* kinds[] = {"serpentine", "maze", "spiral", "random"};
+  const int shapes[][2] = {{41, 257}, {30, 321}, {61, 449}, {24, 511}};
+  for (const char* kind : kinds) {
+    for (const auto& shape : shapes) {
+      for (int seed = 1; seed <= 4; ++seed) {
+        const std::string args = std::string(kind) + " " + std::to_string(shape[0]) + " " +
+                                 std::to_string(shape[1]) + " " + std::to_string(seed) +
+                                 (std::string(kind) == "random" ? " 0.45" : "");
+        SCOPED_TRACE(args);
+        const std::string text = Generate(args);
+        const std::string expected = ByteAnswer<PlainLee>(text);
+        EXPECT_EQ(BitAnswer(text, kAlwaysBitRows), expected) << "bit rows only";
+        EXPECT_EQ(BitAnswer(text, kAlwaysBitRows, kListCapacity, true), expected) << "bit rows only, portable";
+        EXPECT_EQ(BitAnswer(text, LeeOptions{}.cells_per_word), expected) << "as shipped";
+      }
+    }
   }
 }
 

@@ -46,6 +46,11 @@ const std::vector<Engine>& Engines() {
       {"Lee, bit rows only", [](const std::string& t) { return BitAnswer(t, kAlwaysBitRows); }},
       {"Lee, switching often", [](const std::string& t) { return BitAnswer(t, 1.0); }},
       {"Lee, lists of 3", [](const std::string& t) { return BitAnswer(t, 4.0, 3); }},
+      // The passes word by word, where the processor would take AVX2.
+      {"Lee as shipped, portable passes",
+       [](const std::string& t) { return BitAnswer(t, LeeOptions{}.cells_per_word, kListCapacity, true); }},
+      {"Lee, bit rows only, portable passes",
+       [](const std::string& t) { return BitAnswer(t, kAlwaysBitRows, kListCapacity, true); }},
   };
   return engines;
 }
@@ -133,6 +138,33 @@ TEST(Lee, MatchesThePlainWavesOnRandomGrids) {
     const double hashed = static_cast<double>(rng() % 5) / 10.0;
     const bool ragged = rng() % 4 == 0;
     const auto rows = RandomRows(rng, m, n, blocked, hashed, ragged);
+    ExpectSameSearch(rows, m, n, "seed " + std::to_string(seed) + " round " + std::to_string(round) + "\n");
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Rows of several groups of four words, around the group size: slides and
+// fills that cross from one group into the next, and a last group that is
+// only partly in the row.
+TEST(Lee, MatchesThePlainWavesOnWideGrids) {
+  const std::uint64_t seed = 4096;
+  std::mt19937_64 rng(seed);
+  const int wide[] = {191, 192, 193, 255, 256, 257, 319, 320, 321, 447, 448, 449, 513};
+  for (int round = 0; round < 1500; ++round) {
+    // Dense enough that paths wind, so that one lost slide changes answers.
+    const int m = 2 + static_cast<int>(rng() % 60);
+    const int n = wide[rng() % std::size(wide)];
+    const double blocked = static_cast<double>(3 + rng() % 4) / 10.0;
+    const double hashed = rng() % 4 == 0 ? 0.2 : 0.0;  // mostly without '#', where AVX2 may serve
+    const bool ragged = rng() % 4 == 0;
+    auto rows = RandomRows(rng, m, n, blocked, hashed, ragged);
+    if (round % 3 == 0) {  // open cells on one colour of a checkerboard: every slide is diagonal
+      for (int i = 0; i < m; ++i) {
+        for (std::size_t j = static_cast<std::size_t>(i + 1) % 2; j < rows[static_cast<std::size_t>(i)].size(); j += 2) {
+          rows[static_cast<std::size_t>(i)][j] = '1';
+        }
+      }
+    }
     ExpectSameSearch(rows, m, n, "seed " + std::to_string(seed) + " round " + std::to_string(round) + "\n");
     if (HasFatalFailure()) return;
   }

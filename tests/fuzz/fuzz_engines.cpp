@@ -8,8 +8,8 @@
 // bytes make short rows. The plain waves are the reference; the per-cell
 // swept search must match them record for record, and the program's engine
 // (as shipped, each step forced, a fuzzed ratio, tiny lists, the portable
-// classifier)
-// must give the same answer. Any difference aborts.
+// passes, the portable classifier) must give the same answer. Any
+// difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,10 +25,11 @@
 
 namespace {
 
-int BitAnswer(const std::string& text, double ratio, std::size_t list_capacity = kordavin::kListCapacity) {
+int BitAnswer(const std::string& text, double ratio, std::size_t list_capacity = kordavin::kListCapacity,
+              bool portable_passes = false) {
   kordavin::Grid g;
   kordavin::ReadText(g, text);
-  return kordavin::Lee(g, {ratio, list_capacity}) ? g.V : -1;
+  return kordavin::Lee(g, {ratio, list_capacity, portable_passes}) ? g.V : -1;
 }
 
 }  // namespace
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (BitAnswer(text, r) != expected) std::abort();
   }
   if (BitAnswer(text, ratio, 1 + data[2] % 5) != expected) std::abort();  // lists that overflow
+  if (BitAnswer(text, ratio, kordavin::kListCapacity, true) != expected) std::abort();  // portable passes
   kordavin::UseClassifier(kordavin::ClassifyPortable);
   const int portable = BitAnswer(text, ratio);
   kordavin::UseClassifier(kordavin::ClassifyAvx2() != nullptr ? kordavin::ClassifyAvx2() : kordavin::ClassifyPortable);
