@@ -52,7 +52,9 @@ struct LeeOptions {
   // portable word-by-word loop, which tests compare with it.
   bool portable_passes = false;
 };
+// True where the processor has AVX2, so that the passes may use it.
 bool PassesHaveAvx2();
+
 inline constexpr double kAlwaysPerCell = std::numeric_limits<double>::infinity();
 inline constexpr double kAlwaysBitRows = 0.0;
 
