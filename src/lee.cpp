@@ -30,10 +30,11 @@
 // waves), so that a per-cell wave finds its front without reading the grid.
 //
 // RowAvx2 repeats the word-by-word row loop of a pass four words at a time,
-// for grids without '#' (where the per-axis swept bits would need the
-// words one by one). It is measured, not assumed, to pay: only on the rows
-// that hold or receive the front, which span the whole row; rows that only
-// carry slides on span a few words and keep the scalar loop.
+// for grids without '#' (the swept bits of '#' cells stay word by word). It
+// serves the rows that hold or receive the front, which span the whole row;
+// rows that only carry slides on span a few words, where the call would cost
+// more than it saves (40% more time on the spiral family when tried), and
+// keep the scalar loop.
 #include "lee.h"
 
 #include <algorithm>
@@ -43,9 +44,9 @@
 
 #include "directions.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
-#define KORDAVIN_X86 1
+#define KORDAVIN_X86 1  // the AVX2 row below uses 64-bit lane moves
 #endif
 
 namespace kordavin {
