@@ -3,20 +3,13 @@
 #include "byte_read.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "input.h"
 
 namespace kordavin {
 namespace {
-
-std::string SizeText(std::int32_t m, std::int32_t n) {
-  return std::to_string(m) + " x " + std::to_string(n);
-}
 
 struct GridSink {
   ByteGrid& s;
@@ -51,19 +44,16 @@ void ReadFrom(ByteGrid& s, Input& in) {
     ParseInstance(in, sink);
     AllocateSearch(s);
   } catch (const std::bad_alloc&) {
-    const std::string size = SizeText(s.m, s.n);
+    const Failure failure = DoesNotFit(in, s.m, s.n);
     s = ByteGrid{};
-    throw Failure(in.name(), "the grid of " + size + " cells does not fit in memory");
+    throw failure;
   }
 }
 
 }  // namespace
 
 void ReadBytes(ByteGrid& s, const char* path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-  if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
-  Input in(file.get(), path);
-  ReadFrom(s, in);
+  ReadFile(path, [&s](Input& in) { ReadFrom(s, in); });
 }
 
 void ReadBytesText(ByteGrid& s, std::string_view text) {

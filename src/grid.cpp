@@ -3,10 +3,7 @@
 #include "grid.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "input.h"
 #include "lee.h"
@@ -147,9 +144,9 @@ void ReadFrom(Grid& g, Input& in) {
     if (!sink.any_hash) g.hashes.Release();
     AllocateSearch(g);
   } catch (const std::bad_alloc&) {
-    const std::string size = std::to_string(g.m) + " x " + std::to_string(g.n);
+    const Failure failure = DoesNotFit(in, g.m, g.n);
     g = Grid{};
-    throw Failure(in.name(), "the grid of " + size + " cells does not fit in memory");
+    throw failure;
   }
 }
 
@@ -158,10 +155,7 @@ void ReadFrom(Grid& g, Input& in) {
 void UseClassifier(ClassifyFn fn) { ActiveClassifier() = fn; }
 
 void Read(Grid& g, const char* path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-  if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
-  Input in(file.get(), path);
-  ReadFrom(g, in);
+  ReadFile(path, [&g](Input& in) { ReadFrom(g, in); });
 }
 
 void ReadText(Grid& g, std::string_view text, std::int64_t max_padded_cells) {

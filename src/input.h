@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,6 +146,22 @@ class Input {
   const char* p_ = nullptr;
   const char* end_ = nullptr;
 };
+
+// Runs `read(in)` on an Input over the file `path`, which is closed after;
+// a file that cannot be opened is a Failure naming it.
+template <class Read>
+void ReadFile(const char* path, Read&& read) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+  if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
+  Input in(file.get(), path);
+  read(in);
+}
+
+// The Failure for a grid of m x n cells whose memory cannot be had.
+inline Failure DoesNotFit(const Input& in, std::int32_t m, std::int32_t n) {
+  return Failure(in.name(), "the grid of " + std::to_string(m) + " x " + std::to_string(n) +
+                                " cells does not fit in memory");
+}
 
 // How the byte at the read position looks in an error message.
 inline std::string Describe(int c) {
