@@ -252,6 +252,21 @@ class Waves {
     return i == m_ - 1;
   }
 
+  // Cells `add` of word w of row i (word position `at`), none of them in the
+  // next wave yet, join it; `add` may be zero.
+  void AddNext(std::int64_t i, std::int64_t w, std::int64_t at, std::uint64_t add) {
+    Next(at) |= add;
+    nsize_ += add != 0;  // counts words, not cells: no popcount on baseline x86-64
+    // Noted without a branch while there is room (the slot past the last
+    // takes the notes that do not count); once the notes are lost, the front
+    // is too large for the per-cell step anyway.
+    if (nnotes_ <= notes_capacity_) {
+      g_.notes_next[static_cast<std::size_t>(nnotes_)] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(w),
+                                                          add};
+      nnotes_ += add != 0;
+    }
+  }
+
   // Fetches the lines that the slides of a cell a few places ahead in the
   // list will read first, so that the misses of many cells overlap: a front
   // of cells scattered over a large grid is otherwise bound by memory latency.
@@ -488,14 +503,8 @@ class Waves {
           // in the pass's order, like the scalar loop
           const int lane = kDown ? std::countr_zero(left) : 31 - std::countl_zero(left);
           left &= ~(1u << lane);
-          const std::int64_t w = w0 + lane;
-          Next(base + w) |= add[lane];
-          ++nsize_;
+          AddNext(i, w0 + lane, base + w0 + lane, add[lane]);
           added |= add[lane];
-          if (nnotes_ <= notes_capacity_) {
-            g_.notes_next[static_cast<std::size_t>(nnotes_++)] = {static_cast<std::int32_t>(i),
-                                                                  static_cast<std::int32_t>(w), add[lane]};
-          }
         }
       }
     }
@@ -613,41 +622,32 @@ class Waves {
             Swept(1, at) |= along & h;
           }
           const std::uint64_t add = (carried | along) & ~h & ~Next(at);
-          Next(at) |= add;
-          nsize_ += add != 0;  // counts words, not cells: no popcount on baseline x86-64
+          AddNext(i, w, at, add);
           added |= add;
-          // Noted without a branch while there is room (the slot past the
-          // last takes the notes that do not count); once the notes are
-          // lost, the front is too large for the per-cell step anyway.
-          if (nnotes_ <= notes_capacity_) {
-            g_.notes_next[static_cast<std::size_t>(nnotes_)] = {static_cast<std::int32_t>(i),
-                                                                static_cast<std::int32_t>(w), add};
-            nnotes_ += add != 0;
-          }
         }
       };
-      bool done = false;
+      // On a grid without '#', rows with front words take RowAvx2 where the
+      // processor has it; rows that only carry slides on span a few words,
+      // where the call would cost more than it saves.
+      auto pass_row = [&](auto has_src, auto has_row) {
 #ifdef KORDAVIN_X86
-      if constexpr (!kHash) {
-        // Rows that only carry slides on span a few words: the call would
-        // cost more than it saves there.
-        if (avx2_ && (from_front || in_front)) {
-          RowResult r;
-          if (from_front && in_front) r = RowAvx2<kDown, true, true>(i, lo, hi, f_src, f_row, cv, ch, cl);
-          else if (from_front) r = RowAvx2<kDown, true, false>(i, lo, hi, f_src, f_row, cv, ch, cl);
-          else r = RowAvx2<kDown, false, true>(i, lo, hi, f_src, f_row, cv, ch, cl);
-          added = r.added;
-          clo = r.clo;
-          chi = r.chi;
-          done = true;
+        if constexpr (!kHash && (decltype(has_src)::value || decltype(has_row)::value)) {
+          if (avx2_) {
+            const RowResult r = RowAvx2<kDown, decltype(has_src)::value, decltype(has_row)::value>(
+                i, lo, hi, f_src, f_row, cv, ch, cl);
+            added = r.added;
+            clo = r.clo;
+            chi = r.chi;
+            return;
+          }
         }
-      }
 #endif
-      if (done) {
-      } else if (from_front && in_front) row(std::true_type{}, std::true_type{});
-      else if (from_front) row(std::true_type{}, std::false_type{});
-      else if (in_front) row(std::false_type{}, std::true_type{});
-      else row(std::false_type{}, std::false_type{});
+        row(has_src, has_row);
+      };
+      if (from_front && in_front) pass_row(std::true_type{}, std::true_type{});
+      else if (from_front) pass_row(std::true_type{}, std::false_type{});
+      else if (in_front) pass_row(std::false_type{}, std::true_type{});
+      else pass_row(std::false_type{}, std::false_type{});
       // Carry words outside [lo, hi] stayed zero; the row's carries now lie
       // within [clo, chi].
       plo = clo;
