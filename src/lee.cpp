@@ -529,7 +529,7 @@ class Waves {
     // by column shift, and their axes.
     constexpr int kToHigh = kDown ? 3 : 2;  // down-right: diagonal; up-right: anti-diagonal
     constexpr int kToLow = kDown ? 2 : 3;   // down-left: anti-diagonal; up-left: diagonal
-    const std::int64_t CW = (W_ + 3) & ~std::int64_t{3};
+    const auto CW = static_cast<std::int64_t>(carry_.size() / 3);  // words a carry row, as allocated
     std::uint64_t* cv = carry_.data();            // vertical
     std::uint64_t* ch = carry_.data() + CW;       // towards higher columns
     std::uint64_t* cl = carry_.data() + 2 * CW;   // towards lower columns
