@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../grids.h"
 #include "byte_read.h"
 #include "grid.h"
 #include "input.h"
@@ -23,16 +24,7 @@
 #include "plain_waves.h"
 #include "swept_lee.h"
 
-namespace {
-
-int BitAnswer(const std::string& text, double ratio, std::size_t list_capacity = kordavin::kListCapacity,
-              bool portable_passes = false) {
-  kordavin::Grid g;
-  kordavin::ReadText(g, text);
-  return kordavin::Lee(g, {ratio, list_capacity, portable_passes}) ? g.V : -1;
-}
-
-}  // namespace
+using kordavin::testing::BitAnswer;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
@@ -52,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kordavin::ByteGrid plain, swept;
   kordavin::ReadBytesText(plain, text);
   kordavin::ReadBytesText(swept, text);
-  const int expected = kordavin::PlainLee(plain) ? plain.V : -1;
+  const int found = kordavin::PlainLee(plain);
+  const int expected = found ? plain.V : -1;
   const int by_swept = kordavin::SweptLee(swept) ? swept.V : -1;
   if (by_swept != expected || swept.a != plain.a || swept.L != plain.L) std::abort();
+  const std::string answer = kordavin::AnswerText({found, plain.V});
   for (std::int32_t k = 0; k < plain.L; ++k) {
     const auto x = plain.c2[static_cast<std::size_t>(k)], y = swept.c2[static_cast<std::size_t>(k)];
     if (x.i != y.i || x.j != y.j) std::abort();
@@ -62,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double ratios[] = {kordavin::LeeOptions{}.cells_per_word, kordavin::kAlwaysPerCell,
                            kordavin::kAlwaysBitRows, ratio};
   for (double r : ratios) {
-    if (BitAnswer(text, r) != expected) std::abort();
+    if (BitAnswer(text, r) != answer) std::abort();
   }
-  if (BitAnswer(text, ratio, 1 + data[2] % 5) != expected) std::abort();  // lists that overflow
-  if (BitAnswer(text, ratio, kordavin::kListCapacity, true) != expected) std::abort();  // portable passes
+  if (BitAnswer(text, ratio, 1 + data[2] % 5) != answer) std::abort();  // lists that overflow
+  if (BitAnswer(text, ratio, kordavin::kListCapacity, true) != answer) std::abort();  // portable passes
   kordavin::UseClassifier(kordavin::ClassifyPortable);
-  const int portable = BitAnswer(text, ratio);
+  const std::string portable = BitAnswer(text, ratio);
   kordavin::UseClassifier(kordavin::ClassifyAvx2() != nullptr ? kordavin::ClassifyAvx2() : kordavin::ClassifyPortable);
-  if (portable != expected) std::abort();
+  if (portable != answer) std::abort();
   return 0;
 }
