@@ -87,6 +87,14 @@ __attribute__((target("avx2"))) inline __m256i InLane0(std::uint64_t x) {
 __attribute__((target("avx2"))) inline __m256i InLane3(std::uint64_t x) {
   return _mm256_permute4x64_epi64(InLane0(x), 0x3F);
 }
+// FillDown (below) in each of four lanes.
+__attribute__((target("avx2"))) inline __m256i FillDown4(__m256i g, __m256i p) {
+  for (int shift = 1; shift < 64; shift *= 2) {
+    g = _mm256_or_si256(g, _mm256_and_si256(p, _mm256_srli_epi64(g, shift)));
+    p = _mm256_and_si256(p, _mm256_srli_epi64(p, shift));
+  }
+  return g;
+}
 // [b.1, b.2, b.3, c.0]: b's lanes moved one down, c's first lane above them.
 __attribute__((target("avx2"))) inline __m256i LanesDown(__m256i b, __m256i c) {
   return _mm256_alignr_epi8(_mm256_permute2x128_si256(b, c, 0x21), b, 8);
@@ -461,22 +469,11 @@ class Waves {
           }
           fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 3)) >> 63;
         } else {  // left: seeds from the cell above, by doubling steps
-          __m256i gg = _mm256_and_si256(
+          const __m256i gg = _mm256_and_si256(
               _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi64(fr, 1), _mm256_slli_epi64(LanesDown(fr, prev_f), 63)),
                               InLane3(fill_carry << 63)),
               walk);
-          __m256i pp = walk;
-          gg = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 1)));
-          pp = _mm256_and_si256(pp, _mm256_srli_epi64(pp, 1));
-          gg = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 2)));
-          pp = _mm256_and_si256(pp, _mm256_srli_epi64(pp, 2));
-          gg = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 4)));
-          pp = _mm256_and_si256(pp, _mm256_srli_epi64(pp, 4));
-          gg = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 8)));
-          pp = _mm256_and_si256(pp, _mm256_srli_epi64(pp, 8));
-          gg = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 16)));
-          pp = _mm256_and_si256(pp, _mm256_srli_epi64(pp, 16));
-          along = _mm256_or_si256(gg, _mm256_and_si256(pp, _mm256_srli_epi64(gg, 32)));
+          along = FillDown4(gg, walk);
           // A fill that ran to the bottom of lane 1, 2 or 3 goes on in the lane below.
           if ((_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63))) & 14) != 0) {
             alignas(32) std::uint64_t a[4], p[4], f[4];
