@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test asan valgrind fuzz install clean
+.PHONY: all build run test asan tsan valgrind fuzz install clean
 FUZZ_SECONDS ?= 60
 
 all: build
@@ -24,6 +24,12 @@ test: build
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKORDAVIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)"
+
+# The engine tests, which run the search on two threads, under ThreadSanitizer.
+tsan:
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORDAVIN_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS)
+	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -R 'Lee|Families'
 
 # The whole suite under valgrind memcheck: the tests, and the binary that the
 # end-to-end tests run; any error or leak fails.

@@ -29,6 +29,30 @@
 // listed (per-cell waves) or noted word by word with their bits (bit-row
 // waves), so that a per-cell wave finds its front without reading the grid.
 //
+// Why the search from both ends is exact (no '#' cells). A slide from open
+// cell x to open cell y can be taken back from y to x, so the search from the
+// last row's open cells records, wave by wave, the cells within 1, 2, ...
+// slides of them, as the first row's search does from the first row. Only a
+// start may be blocked, and it never ends a slide. The first row's search
+// runs its first wave alone; after that every wave of either side is checked,
+// in the order top wave, bottom wave, for a cell of its new front that the
+// other side has recorded. Say the first such check follows the top wave
+// that records the cells a slides from the first row (a >= 2, as the first
+// wave runs alone), the bottom having recorded those within b slides of the
+// last row: a sequence of a + b slides exists. None of L < a + b does: its
+// cell after a - 1 slides (L >= a - 1, or the top would have reached the
+// last row in an earlier wave) is an open cell within a - 1 slides of the
+// top and b of the bottom, and the check of whichever side recorded it later
+// would have stopped. Likewise after a bottom wave, with b + 1. The answer
+// is L - 1, and waves count from 0.
+//
+// The search from the last row may hold only the last h rows. Its waves are
+// those of the whole grid until one of its slides would cross into row
+// m - h - 1: that slide passes over an open cell of row m - h first, which
+// it gains (a recorded cell there was gained in an earlier wave). So it stops
+// at its first gain in row m - h, its last wave unfinished and unused, and
+// the first row's search goes on alone.
+//
 // RowAvx2 repeats the word-by-word row loop of a pass four words at a time,
 // for grids without '#' (the swept bits of '#' cells stay word by word). It
 // serves the rows that hold or receive the front, which span the whole row;
@@ -38,7 +62,12 @@
 #include "lee.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <functional>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -122,7 +151,11 @@ inline std::uint64_t FillDown(std::uint64_t g, std::uint64_t p) {
 
 class Waves {
  public:
-  Waves(Grid& g, const LeeOptions& options)
+  // The program's search; or, with from_last_row, the search from the open
+  // cells of the last row of a grid whose first row is row `origin` of the
+  // instance (see BothEnds), which stops on reaching its first row when
+  // that is not the instance's: its slides would be cut short there.
+  Waves(Grid& g, const LeeOptions& options, bool from_last_row = false, std::int64_t origin = 0)
       : g_(g),
         m_(g.m),
         n_(g.n),
@@ -136,13 +169,18 @@ class Waves {
         list_capacity_(static_cast<std::int64_t>(std::min(options.list_capacity, g.c1.size()))),
         notes_capacity_(std::min(static_cast<std::int64_t>(options.list_capacity),
                                  static_cast<std::int64_t>(g.notes_next.size()) - 1)),
-        avx2_(!options.portable_passes && PassesHaveAvx2()) {
+        avx2_(!options.portable_passes && PassesHaveAvx2()),
+        from_last_row_(from_last_row),
+        goal_row_(!from_last_row ? g.m - 1 : origin > 0 ? 0 : -1),
+        origin_(origin) {
     for (std::int64_t lane = 0; lane < 4; ++lane) {
       tail_valid_[lane] = (W_ % 4 == 0 || lane < W_ % 4) ? ~std::uint64_t{0} : 0;
     }
   }
 
-  int Run() {
+  // The first row as wave 0's front; returns 0 or 1 when that already
+  // answers (an empty grid, one row), else -1: waves are to run.
+  int Begin() {
     g_.V = -1;
     g_.K = g_.L = 0;
     if (m_ == 0 || n_ == 0) return 0;
@@ -150,38 +188,95 @@ class Waves {
     if (m_ == 1) return OneRow();
     Start();
     g_.V = -1;
-    while (fsize_ > 0) {
-      ++g_.V;
-      nlo_ = m_;
-      nhi_ = -1;
-      nsize_ = 0;
-      g_.L = 0;
-      nlist_ = true;
-      nnotes_ = 0;
-      const double span_words = static_cast<double>(fhi_ - flo_ + 1) * static_cast<double>(W_);
-      // The per-cell step costs a step per cell walked; the bit rows about a
-      // word per row spanned, twice. Steps per front cell are estimated from
-      // the last per-cell wave, drifting back to a short-slide guess while
-      // bit rows run, so that a change in the grid is noticed.
-      bool per_cell = static_cast<double>(fsize_) * steps_per_cell_ <= ratio_ * span_words;
-      if (per_cell && !flist_) per_cell = ListFront();
-      bool found;
-      if (per_cell) {
-        ++g_.per_cell_waves;
-        nnotes_ = kNoNotes;  // the list serves instead
-        steps_ = 0;
-        found = B_ != nullptr ? CellStep<true>() : CellStep<false>();
-        steps_per_cell_ = std::max(1.0, static_cast<double>(steps_) / std::max(1, g_.K));
-      } else {
-        steps_per_cell_ = std::max(kGuessedSteps, 0.9 * steps_per_cell_);
-        ++g_.bit_row_waves;
-        nlist_ = false;
-        found = B_ != nullptr ? BitStep<true>() : BitStep<false>();
-      }
-      if (found) return 1;
-      Finish(per_cell);
+    return -1;
+  }
+
+  // One wave: true when it reached the goal row (the last row, or the first
+  // row of a search from the last row); the wave is then left unfinished,
+  // with the cells recorded before it still Seen or Front.
+  bool Wave() {
+    ++g_.V;
+    nlo_ = m_;
+    nhi_ = -1;
+    nsize_ = 0;
+    g_.L = 0;
+    nlist_ = true;
+    nnotes_ = 0;
+    // The per-cell step costs a step per cell walked; the bit rows about a
+    // word per row spanned, twice. Steps per front cell are estimated from
+    // the last per-cell wave, drifting back to a short-slide guess while
+    // bit rows run, so that a change in the grid is noticed.
+    bool per_cell = static_cast<double>(fsize_) * steps_per_cell_ <= ratio_ * SpanWords();
+    if (per_cell && !flist_) per_cell = ListFront();
+    bool found;
+    if (per_cell) {
+      ++g_.per_cell_waves;
+      nnotes_ = kNoNotes;  // the list serves instead
+      steps_ = 0;
+      found = B_ != nullptr ? CellStep<true>() : CellStep<false>();
+      steps_per_cell_ = std::max(1.0, static_cast<double>(steps_) / std::max(1, g_.K));
+    } else {
+      steps_per_cell_ = std::max(kGuessedSteps, 0.9 * steps_per_cell_);
+      ++g_.bit_row_waves;
+      nlist_ = false;
+      found = B_ != nullptr ? BitStep<true>() : BitStep<false>();
     }
-    return 0;
+    if (found) return true;
+    Finish(per_cell);
+    return false;
+  }
+
+  // No cell was gained by the last wave: no wave will gain one.
+  bool Exhausted() const { return fsize_ == 0; }
+
+  // Steps the next wave will take, about: cells walked or words passed.
+  double NextWaveWork() const {
+    return std::min(static_cast<double>(fsize_) * steps_per_cell_, 2 * SpanWords());
+  }
+
+  // In the instance's rows: the rows that hold the front, and those that
+  // hold any recorded cell.
+  std::int64_t front_lo() const { return origin_ + flo_; }
+  std::int64_t front_hi() const { return origin_ + fhi_; }
+  std::int64_t reach_lo() const { return origin_ + reach_lo_; }
+  std::int64_t reach_hi() const { return origin_ + reach_hi_; }
+
+  // Calls visit(i, w, bits) for the front's cells in the instance's rows
+  // [lo, hi], a word (or part of one) at a time, until visit returns true;
+  // returns whether it did. Reads the list or the notes of the front where
+  // there are some, so that a front scattered over many rows costs its
+  // size, not its span.
+  template <class Visit>
+  bool AnyFrontWord(std::int64_t lo, std::int64_t hi, Visit visit) const {
+    lo -= origin_;
+    hi -= origin_;
+    if (flist_) {
+      for (std::int32_t s = 0; s < g_.K; ++s) {
+        const Position p = g_.c1[static_cast<std::size_t>(s)];
+        if (p.i >= lo && p.i <= hi && visit(origin_ + p.i, p.j >> 6, Grid::BitOf(p.j))) return true;
+      }
+      return false;
+    }
+    if (fnotes_ != kNoNotes) {
+      for (std::int64_t k = 0; k < fnotes_; ++k) {
+        const WordNote& note = g_.notes_front[static_cast<std::size_t>(k)];
+        if (note.i >= lo && note.i <= hi && visit(origin_ + note.i, note.w, note.bits)) return true;
+      }
+      return false;
+    }
+    for (std::int64_t i = std::max(lo, flo_); i <= std::min(hi, fhi_); ++i) {
+      for (std::int64_t w = 0; w < W_; ++w) {
+        if (visit(origin_ + i, w, Front(i * W_ + w))) return true;
+      }
+    }
+    return false;
+  }
+  // Word w of the instance's row i (which this grid holds): the cells
+  // recorded before the front, and those with the front.
+  std::uint64_t SeenWord(std::int64_t i, std::int64_t w) const { return Seen((i - origin_) * W_ + w); }
+  std::uint64_t RecordedWord(std::int64_t i, std::int64_t w) const {
+    const std::int64_t at = (i - origin_) * W_ + w;
+    return Seen(at) | Front(at);
   }
 
  private:
@@ -207,26 +302,33 @@ class Waves {
     return 0;
   }
 
-  // Wave 0's front is the whole first row; it counts as recorded.
+  // Wave 0's front is the whole first row; it counts as recorded. From the
+  // last row, the front is its open cells (there are no '#' cells then).
   void Start() {
+    const std::int64_t i = from_last_row_ ? m_ - 1 : 0;
+    fsize_ = 0;
     for (std::int64_t w = 0; w < W_; ++w) {
       const std::int64_t bits = std::min<std::int64_t>(64, n_ - 64 * w);
-      const std::uint64_t row = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-      Front(w) = row;
-      Seen(w) = row;
+      std::uint64_t row = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+      if (from_last_row_) row &= Pass(i * W_ + w);
+      Front(i * W_ + w) = row;
+      Seen(i * W_ + w) = row;
+      fsize_ += std::popcount(row);
       if (B_ != nullptr) {
         for (int a = 1; a < 4; ++a) Swept(a, w) = HashWord(w);
       }
     }
-    flo_ = fhi_ = 0;
-    fsize_ = n_;
+    flo_ = fhi_ = reach_lo_ = reach_hi_ = i;
     flist_ = false;
-    fnotes_ = 0;  // the first row as notes, when they have room
+    fnotes_ = 0;  // the row as notes, when they have room
     for (std::int64_t w = 0; w < W_ && fnotes_ <= notes_capacity_; ++w) {
-      g_.notes_front[static_cast<std::size_t>(fnotes_++)] = {0, static_cast<std::int32_t>(w), Front(w)};
+      g_.notes_front[static_cast<std::size_t>(fnotes_++)] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(w),
+                                                             Front(i * W_ + w)};
     }
     if (fnotes_ > notes_capacity_) fnotes_ = kNoNotes;
   }
+
+  double SpanWords() const { return static_cast<double>(fhi_ - flo_ + 1) * static_cast<double>(W_); }
 
   // The front's cells into c1 from the notes of the words the last wave
   // gained, when that wave took the bit rows; false when they do not fit.
@@ -257,7 +359,7 @@ class Waves {
     if (added == 0) return false;
     nlo_ = std::min(nlo_, i);
     nhi_ = std::max(nhi_, i);
-    return i == m_ - 1;
+    return i == goal_row_;
   }
 
   // Cells `add` of word w of row i (word position `at`), none of them in the
@@ -687,6 +789,10 @@ class Waves {
     fnotes_ = nnotes_ <= notes_capacity_ ? nnotes_ : kNoNotes;
     flo_ = nlo_;
     fhi_ = nhi_;
+    if (nlo_ <= nhi_) {
+      reach_lo_ = std::min(reach_lo_, nlo_);
+      reach_hi_ = std::max(reach_hi_, nhi_);
+    }
     fsize_ = nsize_;
   }
 
@@ -714,6 +820,10 @@ class Waves {
   const std::int64_t list_capacity_;   // positions c1 and c2 may hold
   const std::int64_t notes_capacity_;  // notes that count
   const bool avx2_;                    // rows of '#'-free passes take RowAvx2
+  const bool from_last_row_;
+  const std::int64_t goal_row_;        // a cell gained there ends the search; -1: none
+  const std::int64_t origin_;          // the instance's row of this grid's first row
+  std::int64_t reach_lo_ = 0, reach_hi_ = -1;  // rows holding recorded cells
   std::uint64_t tail_valid_[4];        // the lanes of a row's last group that lie in the row
 };
 
@@ -727,9 +837,211 @@ bool PassesHaveAvx2() {
 #endif
 }
 
+namespace {
+
+// Waits until `a` holds at least `want`: spinning first, since the other
+// thread's wave is usually a fraction of a millisecond away, then asleep.
+void WaitFor(const std::atomic<std::int64_t>& a, std::int64_t want) {
+  for (int spins = 0;; ++spins) {
+    const std::int64_t now = a.load(std::memory_order_acquire);
+    if (now >= want) return;
+    if (spins < 20000) {
+#ifdef KORDAVIN_X86
+      _mm_pause();
+#endif
+    } else {
+      a.wait(now, std::memory_order_acquire);
+    }
+  }
+}
+
+// A second thread that runs one job at a time for the caller: Post hands a
+// job over, Join waits for it. The job and everything it touches belong to
+// the helper from Post until Join returns (or Done says so).
+class Helper {
+ public:
+  Helper() : thread_([this] { Loop(); }) {}
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+  ~Helper() {
+    Join();
+    quit_ = true;
+    Post([] {});
+    thread_.join();
+  }
+  void Post(std::function<void()> job) {
+    job_ = std::move(job);
+    posted_.store(++jobs_, std::memory_order_release);
+    posted_.notify_one();
+  }
+  bool Done() const { return done_.load(std::memory_order_acquire) >= jobs_; }
+  void Join() const { WaitFor(done_, jobs_); }
+
+ private:
+  void Loop() {
+    for (std::int64_t k = 1;; ++k) {
+      WaitFor(posted_, k);
+      if (quit_) return;
+      job_();
+      done_.store(k, std::memory_order_release);
+      done_.notify_one();
+    }
+  }
+
+  std::function<void()> job_;
+  bool quit_ = false;
+  std::int64_t jobs_ = 0;  // posted so far, by the caller's count
+  std::atomic<std::int64_t> posted_{0}, done_{0};
+  std::thread thread_;  // last: starts once the rest is set up
+};
+
+// True when the waves of `front_side`'s front meet cells that `other` has
+// recorded (with its front too, when `with_front`).
+bool Meet(const Waves& front_side, const Waves& other, bool with_front) {
+  const std::int64_t lo = std::max(front_side.front_lo(), other.reach_lo());
+  const std::int64_t hi = std::min(front_side.front_hi(), other.reach_hi());
+  if (lo > hi) return false;
+  return front_side.AnyFrontWord(lo, hi, [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
+    return (bits & (with_front ? other.RecordedWord(i, w) : other.SeenWord(i, w))) != 0;
+  });
+}
+
+// A grid of the last `rows` rows of `g`, for the search from the last row:
+// its own planes, whose pass words the search copies in (see BothEnds), and
+// its own lists.
+void AllocateBottom(const Grid& g, std::int32_t rows, Grid& bottom) {
+  bottom.m = rows;
+  bottom.n = g.n;
+  bottom.W = g.W;
+  bottom.cells.Allocate(4 * static_cast<std::size_t>(rows) * g.W + 16);
+  AllocateSearch(bottom);
+}
+
+// The search from both ends of a grid without '#' with m >= 2, `top` begun
+// (and some waves run), `bottom_grid` from AllocateBottom; on `helper` when
+// there is one.
+int BothEnds(Grid& g, Waves& top, Grid& bottom_grid, Helper* helper, const LeeOptions& options) {
+  const std::int64_t origin = g.m - bottom_grid.m;
+  Waves bottom(bottom_grid, options, true, origin);
+  // The copy stops early once the answer is known: on a grid answered in a
+  // few waves it would take longer than the search.
+  std::atomic<bool> answered{false};
+  auto prepare = [&] {
+    const std::uint64_t* from = g.cells.data() + 4 * static_cast<std::size_t>(origin) * g.W;
+    std::uint64_t* to = bottom_grid.cells.data();
+    const std::size_t positions = static_cast<std::size_t>(bottom_grid.m) * g.W;
+    constexpr std::size_t kBlock = 1 << 14;
+    for (std::size_t at = 0; at < positions; ++at) {
+      if (at % kBlock == 0 && answered.load(std::memory_order_relaxed)) return;
+      to[4 * at + kPass] = from[4 * at + kPass];
+    }
+    bottom.Begin();
+  };
+  // While the helper prepares the bottom, the top search runs alone.
+  bool bottom_ready = helper == nullptr;
+  if (helper != nullptr) {
+    helper->Post(prepare);
+  } else {
+    prepare();
+  }
+  auto top_alone = [&] {
+    while (!top.Exhausted()) {
+      if (top.Wave()) return 1;
+    }
+    return 0;
+  };
+  auto run = [&] {
+    for (;;) {
+      if (!bottom_ready && helper->Done()) {
+        bottom_ready = true;
+        if (bottom.Exhausted()) return 0;  // no open cell in the last row
+      }
+      if (!bottom_ready) {
+        if (top.Wave()) return 1;
+        if (top.Exhausted()) return 0;
+        continue;
+      }
+      // One wave each, side by side when both are large.
+      const bool apart = helper != nullptr && std::min(top.NextWaveWork(), bottom.NextWaveWork()) >= options.parallel_work;
+      bool bottom_cut = false;
+      if (apart) helper->Post([&] { bottom_cut = bottom.Wave(); });
+      const bool found = top.Wave();
+      if (apart) {
+        helper->Join();
+      } else if (!found) {
+        bottom_cut = bottom.Wave();
+      }
+      if (found) return 1;
+      // As if the top wave ran first: its new front against what the bottom
+      // had recorded before its wave (Seen, or Seen and Front when that wave
+      // stopped unfinished); then the bottom's new front against all that
+      // the top has recorded.
+      if (Meet(top, bottom, bottom_cut)) {
+        g.V += bottom_grid.V;
+        return 1;
+      }
+      // The bottom's wave reached the first row of its grid: some of its
+      // slides may have been cut short there, so its new front may be
+      // wrong. The top search goes on alone, exact as ever.
+      if (bottom_cut) return top_alone();
+      if (Meet(bottom, top, true)) {
+        g.V += bottom_grid.V + 1;
+        return 1;
+      }
+      if (top.Exhausted() || bottom.Exhausted()) return 0;
+    }
+  };
+  const int answer = run();
+  answered.store(true, std::memory_order_relaxed);
+  if (helper != nullptr) helper->Join();  // `bottom` is about to go
+  g.per_cell_waves += bottom_grid.per_cell_waves;
+  g.bit_row_waves += bottom_grid.bit_row_waves;
+  return answer;
+}
+
+}  // namespace
+
 int Lee(Grid& g, const LeeOptions& options) {
   g.per_cell_waves = g.bit_row_waves = 0;
-  return Waves(g, options).Run();
+  Waves top(g, options);
+  const int answer = top.Begin();
+  if (answer >= 0) return answer;
+  // The search from the last row covers the last `rows` rows: as many as
+  // LeeOptions::bottom_rows asks, or as keep both searches' planes (four
+  // words per word position each) within a byte per cell of the instance.
+  const std::int64_t m = g.m;
+  const std::int64_t budget = m * g.n / (32 * static_cast<std::int64_t>(g.W)) - m;
+  std::int64_t rows = options.bottom_rows > 0 ? options.bottom_rows : budget;
+  rows = std::clamp<std::int64_t>(rows, 2, m);
+  Ends ends = options.ends;
+  if (ends == Ends::kAuto) {
+    const double padded = static_cast<double>(m) * static_cast<double>(g.W) * 64;
+    ends = padded >= kBothEndsFrom && 2 * budget >= m && std::thread::hardware_concurrency() >= 2
+               ? Ends::kBothThreaded
+               : Ends::kFirstRow;
+  }
+  if (ends != Ends::kFirstRow && !g.has_hash()) {
+    // A grid answered in the first wave (an open one) needs no second search.
+    if (top.Wave()) return 1;
+    if (top.Exhausted()) return 0;
+    // Without memory or a thread for the search from the last row, the one
+    // from the first row goes on alone.
+    Grid bottom;
+    std::optional<Helper> helper;  // after `bottom`, so it goes first
+    try {
+      AllocateBottom(g, static_cast<std::int32_t>(rows), bottom);
+      if (ends == Ends::kBothThreaded) helper.emplace();
+    } catch (const std::bad_alloc&) {
+      bottom = Grid{};
+    } catch (const std::system_error&) {
+      bottom = Grid{};
+    }
+    if (bottom.cells) return BothEnds(g, top, bottom, helper ? &*helper : nullptr, options);
+  }
+  while (!top.Exhausted()) {
+    if (top.Wave()) return 1;
+  }
+  return 0;
 }
 
 }  // namespace kordavin

@@ -2,8 +2,8 @@
 //
 // Contract: Lee(g) returns 1 when some slide sequence from the first row
 // reaches an open cell of the last row that is not '#', with g.V = the fewest
-// slides minus one, and 0 when none does (g.V is then the last wave run,
-// -1 when no wave ran). Every cell of the first row is a start, whatever it
+// slides minus one, and 0 when none does (g.V is then the last wave run
+// from the first row, -1 when no wave ran). Every cell of the first row is a start, whatever it
 // holds; a slide passes over open cells ('#' included) and may stop on any
 // open cell that is not '#'. The answer is the plain wave search's on every
 // grid (plain_waves.h), which the tests check.
@@ -21,16 +21,31 @@
 // front take four words at a time with AVX2 where the processor has it
 // (chosen at run time; portable_passes forces the word-by-word loop).
 //
+// On a grid without '#' a second search may run beside this one, from the
+// open cells of the last row, one wave for each wave of the first (Ends).
+// A slide can be taken back the way it came, so that search finds each
+// cell's distance to the last row; the two stop when a cell of one's newest
+// wave is recorded by the other, and the distances add up to the answer
+// (lee.cpp argues it). With two threads the waves of the two run at the
+// same time, which roughly halves the time of grids whose waves are large.
+// The second search covers the last rows only, as many as the memory budget
+// allows (bottom_rows); when its slides reach the first of them, it stops
+// and the first search goes on alone.
+//
 // Cost: a per-cell wave walks each (cell, direction) at most once, a bit-row
 // wave reads each word of the rows it spans or carries slides into twice.
 // Memory: the words of grid.h, three rows of carries, and two lists of at
 // most kListCapacity positions and of word notes (about 12 MB), all
-// allocated by Read (AllocateSearch), none by Lee.
+// allocated by Read (AllocateSearch); the search from the last row
+// allocates its own (four words per word position of its rows, with the
+// first search's planes at most a byte per cell of the instance).
 // Tested by tests/lee_test.cpp: each step forced on its own and the switching
-// engine, with and without AVX2, against the plain waves and a reference, on
-// random grids at widths around the word size and around groups of four
-// words, on every small grid, and on the benchmark families
-// (tests/families_test.cpp).
+// engine, with and without AVX2, from the first row and from both ends (in
+// turn, on two threads, over all rows and over a few), against the plain
+// waves and a reference, on random grids at widths around the word size and
+// around groups of four words, on every small grid, and on the benchmark
+// families (tests/families_test.cpp); the two threads also under
+// ThreadSanitizer (make tsan).
 #pragma once
 
 #include <cstddef>
@@ -42,6 +57,19 @@ namespace kordavin {
 
 inline constexpr std::size_t kListCapacity = std::size_t{1} << 18;
 
+// Which searches run: the one from the first row, and beside it, on a grid
+// without '#', one from the open cells of the last row.
+// A grid with '#' always takes the first row's alone.
+enum class Ends {
+  kAuto,          // kBothThreaded for grids of kBothEndsFrom padded cells or more, on two
+                  // hardware threads, where the budget of bottom_rows covers at least
+                  // half the rows; else kFirstRow
+  kFirstRow,      // the first row's alone
+  kBoth,          // both, on the calling thread, a wave of each in turn
+  kBothThreaded,  // both, the last row's on a second thread while both waves are large
+};
+inline constexpr double kBothEndsFrom = 1 << 20;
+
 struct LeeOptions {
   double cells_per_word = 0.5;
   // Positions the per-cell lists may hold (at most kListCapacity); a front
@@ -51,6 +79,13 @@ struct LeeOptions {
   // AVX2 where the processor has it (PassesHaveAvx2); true keeps them to the
   // portable word-by-word loop, which tests compare with it.
   bool portable_passes = false;
+  Ends ends = Ends::kAuto;
+  // With kBothThreaded, a round of one wave each goes to two threads when
+  // both waves take at least this many steps (NextWaveWork); 0: always.
+  double parallel_work = 1 << 14;
+  // Rows the search from the last row covers (at least 2, at most m); 0: as
+  // many as fit in a byte per cell with the first row's search.
+  std::int32_t bottom_rows = 0;
 };
 // True where the processor has AVX2, so that the passes may use it.
 bool PassesHaveAvx2();

@@ -73,10 +73,17 @@ void ExpectEnginesAgree(int size, int seed) {
     SCOPED_TRACE(family + " at " + std::to_string(size));
     const std::string text = Generate(Args(family, size, seed));
     const std::string expected = ByteAnswer<Reference>(text);
-    EXPECT_EQ(BitAnswer(text, LeeOptions{}.cells_per_word), expected) << "as shipped";
-    EXPECT_EQ(BitAnswer(text, kAlwaysPerCell), expected) << "per-cell step only";
-    EXPECT_EQ(BitAnswer(text, kAlwaysBitRows), expected) << "bit rows only";
-    EXPECT_EQ(BitAnswer(text, kAlwaysBitRows, kListCapacity, true), expected) << "bit rows only, portable passes";
+    EXPECT_EQ(BitAnswer(text, {}), expected) << "as shipped";
+    EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysPerCell}), expected) << "per-cell step only";
+    EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows}), expected) << "bit rows only";
+    EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}), expected) << "bit rows only, portable passes";
+    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kFirstRow}), expected) << "from the first row only";
+    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth}), expected) << "from both ends, in turn, rows as budgeted";
+    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .bottom_rows = size / 3}), expected)
+        << "from both ends, in turn, the last third of the rows";
+    EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBothThreaded, .parallel_work = 0,
+                               .bottom_rows = size}),
+              expected) << "from both ends on two threads, bit rows only, all rows";
   }
 }
 
@@ -95,9 +102,9 @@ TEST(Families, BitRowsAgreeOnWideCorridorsWithThePlainWaves) {
         SCOPED_TRACE(args);
         const std::string text = Generate(args);
         const std::string expected = ByteAnswer<PlainLee>(text);
-        EXPECT_EQ(BitAnswer(text, kAlwaysBitRows), expected) << "bit rows only";
-        EXPECT_EQ(BitAnswer(text, kAlwaysBitRows, kListCapacity, true), expected) << "bit rows only, portable";
-        EXPECT_EQ(BitAnswer(text, LeeOptions{}.cells_per_word), expected) << "as shipped";
+        EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows}), expected) << "bit rows only";
+        EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}), expected) << "bit rows only, portable";
+        EXPECT_EQ(BitAnswer(text, {}), expected) << "as shipped";
       }
     }
   }

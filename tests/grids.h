@@ -22,11 +22,10 @@ std::string ByteAnswer(const std::string& text) {
 }
 
 // The answer file's text from the program's engine with the given options.
-inline std::string BitAnswer(const std::string& text, double cells_per_word,
-                             std::size_t list_capacity = kListCapacity, bool portable_passes = false) {
+inline std::string BitAnswer(const std::string& text, const LeeOptions& options) {
   Grid g;
   ReadText(g, text);
-  const int found = Lee(g, {cells_per_word, list_capacity, portable_passes});
+  const int found = Lee(g, options);
   return AnswerText({found, g.V});
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ using testing::Show;
 using testing::BitAnswer;
 using testing::ByteAnswer;
 
+constexpr std::int32_t kAll = std::numeric_limits<std::int32_t>::max();  // bottom_rows: every row
+
 struct Engine {
   const char* name;
   std::function<std::string(const std::string&)> answer;
@@ -41,16 +44,43 @@ const std::vector<Engine>& Engines() {
   static const std::vector<Engine> engines = {
       {"plain waves", ByteAnswer<PlainLee>},
       {"per-cell swept", ByteAnswer<SweptLee>},
-      {"Lee as shipped", [](const std::string& t) { return BitAnswer(t, LeeOptions{}.cells_per_word); }},
-      {"Lee, per-cell step only", [](const std::string& t) { return BitAnswer(t, kAlwaysPerCell); }},
-      {"Lee, bit rows only", [](const std::string& t) { return BitAnswer(t, kAlwaysBitRows); }},
-      {"Lee, switching often", [](const std::string& t) { return BitAnswer(t, 1.0); }},
-      {"Lee, lists of 3", [](const std::string& t) { return BitAnswer(t, 4.0, 3); }},
+      {"Lee as shipped", [](const std::string& t) { return BitAnswer(t, {}); }},
+      {"Lee, per-cell step only", [](const std::string& t) { return BitAnswer(t, {.cells_per_word = kAlwaysPerCell}); }},
+      {"Lee, bit rows only", [](const std::string& t) { return BitAnswer(t, {.cells_per_word = kAlwaysBitRows}); }},
+      {"Lee, switching often", [](const std::string& t) { return BitAnswer(t, {.cells_per_word = 1.0}); }},
+      {"Lee, lists of 3", [](const std::string& t) { return BitAnswer(t, {.cells_per_word = 4.0, .list_capacity = 3}); }},
       // The passes word by word, where the processor would take AVX2.
-      {"Lee as shipped, portable passes",
-       [](const std::string& t) { return BitAnswer(t, LeeOptions{}.cells_per_word, kListCapacity, true); }},
+      {"Lee as shipped, portable passes", [](const std::string& t) { return BitAnswer(t, {.portable_passes = true}); }},
       {"Lee, bit rows only, portable passes",
-       [](const std::string& t) { return BitAnswer(t, kAlwaysBitRows, kListCapacity, true); }},
+       [](const std::string& t) { return BitAnswer(t, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}); }},
+      // From both ends, in turn and on two threads, with each step forced;
+      // the search from the last row over all rows, over a few (stopping
+      // where its slides would be cut short), and over what the memory
+      // budget gives (two rows on grids this small).
+      {"Lee from both ends", [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .bottom_rows = kAll}); }},
+      {"Lee from both ends, per-cell step only",
+       [](const std::string& t) {
+         return BitAnswer(t, {.cells_per_word = kAlwaysPerCell, .ends = Ends::kBoth, .bottom_rows = kAll});
+       }},
+      {"Lee from both ends, bit rows only",
+       [](const std::string& t) {
+         return BitAnswer(t, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBoth, .bottom_rows = kAll});
+       }},
+      {"Lee from both ends, lists of 3",
+       [](const std::string& t) {
+         return BitAnswer(t, {.cells_per_word = 4.0, .list_capacity = 3, .ends = Ends::kBoth, .bottom_rows = kAll});
+       }},
+      {"Lee from both ends, the last 3 rows",
+       [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .bottom_rows = 3}); }},
+      {"Lee from both ends, bit rows only, the last 4 rows",
+       [](const std::string& t) {
+         return BitAnswer(t, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBoth, .bottom_rows = 4});
+       }},
+      {"Lee from both ends, rows as budgeted", [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth}); }},
+      {"Lee from both ends on two threads",
+       [](const std::string& t) {
+         return BitAnswer(t, {.ends = Ends::kBothThreaded, .parallel_work = 0, .bottom_rows = kAll});
+       }},
   };
   return engines;
 }

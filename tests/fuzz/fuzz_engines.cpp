@@ -55,13 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const double ratios[] = {kordavin::LeeOptions{}.cells_per_word, kordavin::kAlwaysPerCell,
                            kordavin::kAlwaysBitRows, ratio};
+  using kordavin::Ends;
   for (double r : ratios) {
-    if (BitAnswer(text, r) != answer) std::abort();
+    if (BitAnswer(text, {.cells_per_word = r}) != answer) std::abort();
+    if (BitAnswer(text, {.cells_per_word = r, .ends = Ends::kBoth}) != answer) std::abort();  // from both ends
   }
-  if (BitAnswer(text, ratio, 1 + data[2] % 5) != answer) std::abort();  // lists that overflow
-  if (BitAnswer(text, ratio, kordavin::kListCapacity, true) != answer) std::abort();  // portable passes
+  if (BitAnswer(text, {.cells_per_word = ratio, .list_capacity = 1 + data[2] % 5u}) != answer) std::abort();
+  if (BitAnswer(text, {.cells_per_word = ratio, .list_capacity = 1 + data[2] % 5u, .ends = Ends::kBoth}) != answer) {
+    std::abort();  // lists that overflow
+  }
+  if (BitAnswer(text, {.cells_per_word = ratio, .portable_passes = true}) != answer) std::abort();
+  if (BitAnswer(text, {.cells_per_word = ratio, .ends = Ends::kBothThreaded, .parallel_work = 0}) != answer) {
+    std::abort();  // two threads
+  }
   kordavin::UseClassifier(kordavin::ClassifyPortable);
-  const std::string portable = BitAnswer(text, ratio);
+  const std::string portable = BitAnswer(text, {.cells_per_word = ratio});
   kordavin::UseClassifier(kordavin::ClassifyAvx2() != nullptr ? kordavin::ClassifyAvx2() : kordavin::ClassifyPortable);
   if (portable != answer) std::abort();
   return 0;
