@@ -5,7 +5,8 @@
 //   cells     the program's engine with the per-cell step forced on every wave
 //   bits      the program's engine with the bit-row step forced on every wave
 //   auto      the program's engine as shipped, reporting on stderr how many
-//             waves took each step
+//             waves took each step (both searches' waves, from both ends)
+//   first     the program's engine from the first row alone, on one thread
 //   read      only reads the instance the way the program does: the input floor
 // Not installed; errors are reported like the program's.
 #include <cstdio>
@@ -34,11 +35,11 @@ void RunBytes() {
   });
 }
 
-void RunBits(double cells_per_word, bool report) {
+void RunBits(double cells_per_word, bool report, kordavin::Ends ends = kordavin::Ends::kAuto) {
   kordavin::Grid g;
   kordavin::Read(g);
   kordavin::Write([&] {
-    const int found = kordavin::Lee(g, {cells_per_word});
+    const int found = kordavin::Lee(g, {.cells_per_word = cells_per_word, .ends = ends});
     return Answer{found, g.V};
   });
   if (report) {
@@ -62,11 +63,13 @@ int main(int argc, char** argv) {
       RunBits(kordavin::kAlwaysBitRows, false);
     } else if (engine == "auto") {
       RunBits(kordavin::LeeOptions{}.cells_per_word, true);
+    } else if (engine == "first") {
+      RunBits(kordavin::LeeOptions{}.cells_per_word, false, kordavin::Ends::kFirstRow);
     } else if (engine == "read") {
       kordavin::Grid g;
       kordavin::Read(g);
     } else {
-      std::fprintf(stderr, "usage: kordavin-bench plain|percell|cells|bits|auto|read\n");
+      std::fprintf(stderr, "usage: kordavin-bench plain|percell|cells|bits|auto|first|read\n");
       return 2;
     }
     return 0;
