@@ -73,6 +73,9 @@
 
 #include "directions.h"
 
+#ifdef __linux__
+#include <sched.h>  // sched_getaffinity
+#endif
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define KORDAVIN_X86 1  // the AVX2 row below uses 64-bit lane moves
@@ -839,13 +842,16 @@ bool PassesHaveAvx2() {
 
 namespace {
 
-// Waits until `a` holds at least `want`: spinning first, since the other
-// thread's wave is usually a fraction of a millisecond away, then asleep.
+// Waits until `a` holds at least `want`: spinning a few microseconds first,
+// since the other thread's wave often ends that soon, then asleep. Longer
+// spinning gained nothing measurable, and where both threads share one
+// processor it burns the time the other needs (three times slower with
+// 20000 spins when pinned to one processor, a quarter slower with 500).
 void WaitFor(const std::atomic<std::int64_t>& a, std::int64_t want) {
   for (int spins = 0;; ++spins) {
     const std::int64_t now = a.load(std::memory_order_acquire);
     if (now >= want) return;
-    if (spins < 20000) {
+    if (spins < 500) {
 #ifdef KORDAVIN_X86
       _mm_pause();
 #endif
@@ -853,6 +859,16 @@ void WaitFor(const std::atomic<std::int64_t>& a, std::int64_t want) {
       a.wait(now, std::memory_order_acquire);
     }
   }
+}
+
+// Processors this process may run on: the affinity mask where Linux has
+// one (taskset, container pinning), else what the library reports.
+unsigned UsableProcessors() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
 }
 
 // A second thread that runs one job at a time for the caller: Post hands a
@@ -1016,7 +1032,7 @@ int Lee(Grid& g, const LeeOptions& options) {
   Ends ends = options.ends;
   if (ends == Ends::kAuto) {
     const double padded = static_cast<double>(m) * static_cast<double>(g.W) * 64;
-    ends = padded >= kBothEndsFrom && 2 * budget >= m && std::thread::hardware_concurrency() >= 2
+    ends = padded >= kBothEndsFrom && 2 * budget >= m && UsableProcessors() >= 2
                ? Ends::kBothThreaded
                : Ends::kFirstRow;
   }
