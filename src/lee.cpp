@@ -65,6 +65,7 @@
 #include <atomic>
 #include <bit>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -74,7 +75,8 @@
 #include "directions.h"
 
 #ifdef __linux__
-#include <sched.h>  // sched_getaffinity
+#include <sched.h>   // sched_getaffinity
+#include <unistd.h>  // sysconf
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -871,6 +873,17 @@ unsigned UsableProcessors() {
   return std::thread::hardware_concurrency();
 }
 
+// Memory not in use at all now, where the system says (Linux); the planes of
+// the search from the last row are only an aid, and must not push the
+// machine into swapping or the kernel into killing the process.
+std::int64_t FreeBytes() {
+#if defined(_SC_AVPHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && size > 0) return static_cast<std::int64_t>(pages) * size;
+#endif
+  return std::numeric_limits<std::int64_t>::max();
+}
+
 // A second thread that runs one job at a time for the caller: Post hands a
 // job over, Join waits for it. The job and everything it touches belong to
 // the helper from Post until Join returns (or Done says so).
@@ -1024,9 +1037,11 @@ int Lee(Grid& g, const LeeOptions& options) {
   if (answer >= 0) return answer;
   // The search from the last row covers the last `rows` rows: as many as
   // LeeOptions::bottom_rows asks, or as keep both searches' planes (four
-  // words per word position each) within a byte per cell of the instance.
+  // words per word position each) within a byte per cell of the instance
+  // and take at most half the memory that is free.
   const std::int64_t m = g.m;
-  const std::int64_t budget = m * g.n / (32 * static_cast<std::int64_t>(g.W)) - m;
+  const std::int64_t row_bytes = 32 * static_cast<std::int64_t>(g.W);
+  const std::int64_t budget = std::min(m * g.n / row_bytes - m, FreeBytes() / 2 / row_bytes);
   std::int64_t rows = options.bottom_rows > 0 ? options.bottom_rows : budget;
   rows = std::clamp<std::int64_t>(rows, 2, m);
   Ends ends = options.ends;

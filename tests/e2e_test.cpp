@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +227,35 @@ TEST(EndToEnd, GigabyteRowWordInBoundedMemory) {
   EXPECT_EQ(r.err, "");
   // Row 0 is "111": blocked starts, which still slide down onto row 1.
   EXPECT_EQ(Slurp(d / "kordavin.out"), "0\n");
+}
+
+// On a large grid without '#', a second search runs from the last row where
+// there is memory for it; where there is not, the first row's search answers
+// alone, and the answer is the same. 8192 x 8192, 45% blocked at random:
+// reading it takes about 75 MB of address space, and the second search about
+// 30 MB more, so 92 MB leave it out.
+TEST(EndToEnd, SameAnswerWithoutMemoryForTheSearchFromTheLastRow) {
+  if (Instrumented()) GTEST_SKIP() << "address-space limit under instrumentation";
+  Folder d;
+  constexpr int kSide = 8192;
+  std::string text = std::to_string(kSide) + " " + std::to_string(kSide) + "\n";
+  std::uint64_t x = 7;
+  for (int i = 0; i < kSide; ++i) {
+    for (int j = 0; j < kSide; ++j) {
+      x = x * 6364136223846793005u + 1442695040888963407u;  // 64-bit LCG, upper bits
+      text += (x >> 33) % 100 < 45 ? '1' : '0';
+    }
+    text += '\n';
+  }
+  Put(d / "kordavin07.in", text);
+  const Outcome roomy = d.Kordavin();
+  ASSERT_EQ(roomy.status, 0) << roomy.err;
+  const std::string answer = Slurp(d / "kordavin.out");
+  EXPECT_NE(answer, "NO SOLUTION");
+  const Outcome tight = d.Kordavin("", 92000);
+  EXPECT_EQ(tight.status, 0) << tight.err;
+  EXPECT_EQ(tight.err, "");
+  EXPECT_EQ(Slurp(d / "kordavin.out"), answer);
 }
 
 // Root writes through missing permissions, so these only run as a user.
