@@ -158,8 +158,8 @@ class Waves {
  public:
   // The program's search; or, with from_last_row, the search from the open
   // cells of the last row of a grid whose first row is row `origin` of the
-  // instance (see BothEnds), which stops on reaching its first row when
-  // that is not the instance's: its slides would be cut short there.
+  // instance (see BothEnds), which stops on reaching its goal row when it
+  // has one (SetGoalRow).
   Waves(Grid& g, const LeeOptions& options, bool from_last_row = false, std::int64_t origin = 0)
       : g_(g),
         m_(g.m),
@@ -176,7 +176,7 @@ class Waves {
                                  static_cast<std::int64_t>(g.notes_next.size()) - 1)),
         avx2_(!options.portable_passes && PassesHaveAvx2()),
         from_last_row_(from_last_row),
-        goal_row_(!from_last_row ? g.m - 1 : origin > 0 ? 0 : -1),
+        goal_row_(from_last_row ? -1 : g.m - 1),
         origin_(origin) {
     for (std::int64_t lane = 0; lane < 4; ++lane) {
       tail_valid_[lane] = (W_ % 4 == 0 || lane < W_ % 4) ? ~std::uint64_t{0} : 0;
@@ -230,6 +230,10 @@ class Waves {
     Finish(per_cell);
     return false;
   }
+
+  // A cell gained in row `row` of this grid ends the search (-1: none); for
+  // the search from the last row, which has none unless set.
+  void SetGoalRow(std::int64_t row) { goal_row_ = row; }
 
   // No cell was gained by the last wave: no wave will gain one.
   bool Exhausted() const { return fsize_ == 0; }
@@ -826,7 +830,7 @@ class Waves {
   const std::int64_t notes_capacity_;  // notes that count
   const bool avx2_;                    // rows of '#'-free passes take RowAvx2
   const bool from_last_row_;
-  const std::int64_t goal_row_;        // a cell gained there ends the search; -1: none
+  std::int64_t goal_row_;              // a cell gained there ends the search; -1: none
   const std::int64_t origin_;          // the instance's row of this grid's first row
   std::int64_t reach_lo_ = 0, reach_hi_ = -1;  // rows holding recorded cells
   std::uint64_t tail_valid_[4];        // the lanes of a row's last group that lie in the row
@@ -950,29 +954,35 @@ void AllocateBottom(const Grid& g, std::int32_t rows, Grid& bottom) {
 // (and some waves run), `bottom_grid` from AllocateBottom; on `helper` when
 // there is one.
 int BothEnds(Grid& g, Waves& top, Grid& bottom_grid, Helper* helper, const LeeOptions& options) {
-  const std::int64_t origin = g.m - bottom_grid.m;
-  Waves bottom(bottom_grid, options, true, origin);
-  // The copy stops early once the answer is known: on a grid answered in a
-  // few waves it would take longer than the search.
-  std::atomic<bool> answered{false};
-  auto prepare = [&] {
-    const std::uint64_t* from = g.cells.data() + 4 * static_cast<std::size_t>(origin) * g.W;
-    std::uint64_t* to = bottom_grid.cells.data();
-    const std::size_t positions = static_cast<std::size_t>(bottom_grid.m) * g.W;
-    constexpr std::size_t kBlock = 1 << 14;
-    for (std::size_t at = 0; at < positions; ++at) {
-      if (at % kBlock == 0 && answered.load(std::memory_order_relaxed)) return;
-      to[4 * at + kPass] = from[4 * at + kPass];
-    }
-    bottom.Begin();
+  const std::int64_t rows = bottom_grid.m, origin = g.m - rows, W = static_cast<std::int64_t>(g.W);
+  // The bottom grid's rows [copied, rows) hold their pass words. They are
+  // copied as the bottom search needs them, a margin ahead of the rows it
+  // has reached, so that its pages are touched by its own thread and only as
+  // far as it goes. The copied rows act as the grid's first row towards the
+  // bottom search: it stops on reaching the first of them (see Waves), and
+  // then, unless its whole grid is copied already, the rest is copied and
+  // it starts again (slides running the length of the grid, as in a spiral).
+  const std::int64_t ahead = std::max<std::int32_t>(options.bottom_ahead, 1);
+  std::int64_t copied = rows;
+  auto copy_from = [&](std::int64_t row) {
+    const std::uint64_t* from = g.cells.data() + 4 * (origin + row) * W;
+    std::uint64_t* to = bottom_grid.cells.data() + 4 * row * W;
+    for (std::int64_t at = 0; at < (copied - row) * W; ++at) to[4 * at + kPass] = from[4 * at + kPass];
+    copied = row;
   };
-  // While the helper prepares the bottom, the top search runs alone.
-  bool bottom_ready = helper == nullptr;
-  if (helper != nullptr) {
-    helper->Post(prepare);
-  } else {
-    prepare();
-  }
+  std::optional<Waves> bottom;
+  auto start_bottom = [&] {
+    bottom.emplace(bottom_grid, options, true, origin);
+    bottom->Begin();
+  };
+  // Before each bottom wave: the copy a margin ahead of its rows.
+  auto extend = [&] {
+    const std::int64_t want = std::max<std::int64_t>(bottom->reach_lo() - origin - ahead, 0);
+    if (want < copied) copy_from(std::max<std::int64_t>(std::min(want, copied - ahead), 0));
+    bottom->SetGoalRow(copied > 0 ? copied : origin > 0 ? 0 : -1);
+  };
+  copy_from(std::max<std::int64_t>(rows - 1 - ahead, 0));
+  start_bottom();
   auto top_alone = [&] {
     while (!top.Exhausted()) {
       if (top.Wave()) return 1;
@@ -980,49 +990,55 @@ int BothEnds(Grid& g, Waves& top, Grid& bottom_grid, Helper* helper, const LeeOp
     return 0;
   };
   auto run = [&] {
+    if (bottom->Exhausted()) return 0;  // no open cell in the last row
     for (;;) {
-      if (!bottom_ready && helper->Done()) {
-        bottom_ready = true;
-        if (bottom.Exhausted()) return 0;  // no open cell in the last row
-      }
-      if (!bottom_ready) {
-        if (top.Wave()) return 1;
-        if (top.Exhausted()) return 0;
-        continue;
-      }
       // One wave each, side by side when both are large.
-      const bool apart = helper != nullptr && std::min(top.NextWaveWork(), bottom.NextWaveWork()) >= options.parallel_work;
+      const bool apart = helper != nullptr && std::min(top.NextWaveWork(), bottom->NextWaveWork()) >= options.parallel_work;
       bool bottom_cut = false;
-      if (apart) helper->Post([&] { bottom_cut = bottom.Wave(); });
+      auto bottom_wave = [&] {
+        extend();
+        bottom_cut = bottom->Wave();
+      };
+      if (apart) helper->Post(bottom_wave);
       const bool found = top.Wave();
       if (apart) {
         helper->Join();
       } else if (!found) {
-        bottom_cut = bottom.Wave();
+        bottom_wave();
       }
       if (found) return 1;
       // As if the top wave ran first: its new front against what the bottom
       // had recorded before its wave (Seen, or Seen and Front when that wave
       // stopped unfinished); then the bottom's new front against all that
       // the top has recorded.
-      if (Meet(top, bottom, bottom_cut)) {
+      if (Meet(top, *bottom, bottom_cut)) {
         g.V += bottom_grid.V;
         return 1;
       }
       // The bottom's wave reached the first row of its grid: some of its
       // slides may have been cut short there, so its new front may be
-      // wrong. The top search goes on alone, exact as ever.
-      if (bottom_cut) return top_alone();
-      if (Meet(bottom, top, true)) {
+      // wrong. With rows left to copy, it starts again on all of its rows
+      // (its planes cleared where it went); else the top search goes on
+      // alone, exact as ever.
+      if (bottom_cut && copied == 0) return top_alone();
+      if (bottom_cut) {
+        const std::int64_t went = copied;
+        copy_from(0);
+        std::uint64_t* words = bottom_grid.cells.data();
+        for (std::int64_t at = went * W; at < rows * W; ++at) {
+          words[4 * at + 1] = words[4 * at + 2] = words[4 * at + 3] = 0;
+        }
+        start_bottom();
+        continue;
+      }
+      if (Meet(*bottom, top, true)) {
         g.V += bottom_grid.V + 1;
         return 1;
       }
-      if (top.Exhausted() || bottom.Exhausted()) return 0;
+      if (top.Exhausted() || bottom->Exhausted()) return 0;
     }
   };
   const int answer = run();
-  answered.store(true, std::memory_order_relaxed);
-  if (helper != nullptr) helper->Join();  // `bottom` is about to go
   g.per_cell_waves += bottom_grid.per_cell_waves;
   g.bit_row_waves += bottom_grid.bit_row_waves;
   return answer;

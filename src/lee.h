@@ -86,6 +86,9 @@ struct LeeOptions {
   // Rows the search from the last row covers (at least 2, at most m); 0: as
   // many as fit in a byte per cell with the first row's search.
   std::int32_t bottom_rows = 0;
+  // Rows of the grid the search from the last row copies ahead of the rows
+  // it has reached (at least 1). Tests make it tiny.
+  std::int32_t bottom_ahead = 128;
 };
 // True where the processor has AVX2, so that the passes may use it.
 bool PassesHaveAvx2();

@@ -79,8 +79,8 @@ void ExpectEnginesAgree(int size, int seed) {
     EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}), expected) << "bit rows only, portable passes";
     EXPECT_EQ(BitAnswer(text, {.ends = Ends::kFirstRow}), expected) << "from the first row only";
     EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth}), expected) << "from both ends, in turn, rows as budgeted";
-    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .bottom_rows = size / 3}), expected)
-        << "from both ends, in turn, the last third of the rows";
+    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .bottom_rows = size / 3, .bottom_ahead = 3}), expected)
+        << "from both ends, in turn, the last third of the rows, copying 3 rows ahead";
     EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBothThreaded, .parallel_work = 0,
                                .bottom_rows = size}),
               expected) << "from both ends on two threads, bit rows only, all rows";

@@ -76,10 +76,16 @@ const std::vector<Engine>& Engines() {
        [](const std::string& t) {
          return BitAnswer(t, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBoth, .bottom_rows = 4});
        }},
+      {"Lee from both ends, copying 1 row ahead",
+       [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .bottom_rows = kAll, .bottom_ahead = 1}); }},
+      {"Lee from both ends, per-cell step only, the last 5 rows, copying 2 ahead",
+       [](const std::string& t) {
+         return BitAnswer(t, {.cells_per_word = kAlwaysPerCell, .ends = Ends::kBoth, .bottom_rows = 5, .bottom_ahead = 2});
+       }},
       {"Lee from both ends, rows as budgeted", [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth}); }},
       {"Lee from both ends on two threads",
        [](const std::string& t) {
-         return BitAnswer(t, {.ends = Ends::kBothThreaded, .parallel_work = 0, .bottom_rows = kAll});
+         return BitAnswer(t, {.ends = Ends::kBothThreaded, .parallel_work = 0, .bottom_rows = kAll, .bottom_ahead = 2});
        }},
   };
   return engines;
