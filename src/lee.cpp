@@ -51,7 +51,9 @@
 // m - h - 1: that slide passes over an open cell of row m - h first, which
 // it gains (a recorded cell there was gained in an earlier wave). So it stops
 // at its first gain in row m - h, its last wave unfinished and unused, and
-// the first row's search goes on alone.
+// the first row's search goes on alone. The same holds for the rows it has
+// copied so far (BothEnds), which grow ahead of it: at a gain in the first
+// of them, it starts again with all h rows copied.
 //
 // RowAvx2 repeats the word-by-word row loop of a pass four words at a time,
 // for grids without '#' (the swept bits of '#' cells stay word by word). It
