@@ -994,8 +994,14 @@ int BothEnds(Grid& g, Waves& top, Grid& bottom_grid, Helper* helper, const LeeOp
   auto run = [&] {
     if (bottom->Exhausted()) return 0;  // no open cell in the last row
     for (;;) {
-      // One wave each, side by side when both are large.
-      const bool apart = helper != nullptr && std::min(top.NextWaveWork(), bottom->NextWaveWork()) >= options.parallel_work;
+      // A wave of each while the top's waves are large, side by side on the
+      // helper; else the top's alone. On small waves, as in a maze, the
+      // bottom's cost about as much as the top's, and walk branches that the
+      // top's would not (8% more time on the maze family with a wave of
+      // each). The bottom's own first waves, a row or two, are small
+      // whatever follows.
+      const bool both = top.NextWaveWork() >= options.parallel_work;
+      const bool apart = both && helper != nullptr;
       bool bottom_cut = false;
       auto bottom_wave = [&] {
         extend();
@@ -1005,16 +1011,16 @@ int BothEnds(Grid& g, Waves& top, Grid& bottom_grid, Helper* helper, const LeeOp
       const bool found = top.Wave();
       if (apart) {
         helper->Join();
-      } else if (!found) {
+      } else if (both && !found) {
         bottom_wave();
       }
       if (found) return 1;
       // As if the top wave ran first: its new front against what the bottom
-      // had recorded before its wave (Seen, or Seen and Front when that wave
-      // stopped unfinished); then the bottom's new front against all that
-      // the top has recorded.
-      if (Meet(top, *bottom, bottom_cut)) {
-        g.V += bottom_grid.V;
+      // had recorded before its wave (Seen, or Seen and Front when the
+      // bottom ran no wave or stopped its wave unfinished); then the
+      // bottom's new front against all that the top has recorded.
+      if (Meet(top, *bottom, !both || bottom_cut)) {
+        g.V += bottom_grid.V + (both ? 0 : 1);
         return 1;
       }
       // The bottom's wave reached the first row of its grid: some of its
@@ -1033,7 +1039,7 @@ int BothEnds(Grid& g, Waves& top, Grid& bottom_grid, Helper* helper, const LeeOp
         start_bottom();
         continue;
       }
-      if (Meet(*bottom, top, true)) {
+      if (both && Meet(*bottom, top, true)) {
         g.V += bottom_grid.V + 1;
         return 1;
       }

@@ -29,8 +29,10 @@
 // (lee.cpp argues it). With two threads the waves of the two run at the
 // same time, which roughly halves the time of grids whose waves are large.
 // The second search covers the last rows only, as many as the memory budget
-// allows (bottom_rows); when its slides reach the first of them, it stops
-// and the first search goes on alone.
+// allows (bottom_rows), and copies them from the grid as it reaches them
+// (bottom_ahead); when its slides reach the first row it holds, it starts
+// over with all of them copied, or, when it has them all, it stops and the
+// first search goes on alone.
 //
 // Cost: a per-cell wave walks each (cell, direction) at most once, a bit-row
 // wave reads each word of the rows it spans or carries slides into twice.
@@ -66,7 +68,7 @@ enum class Ends {
                   // half the rows; else kFirstRow
   kFirstRow,      // the first row's alone
   kBoth,          // both, on the calling thread, a wave of each in turn
-  kBothThreaded,  // both, the last row's on a second thread while both waves are large
+  kBothThreaded,  // both, the last row's on a second thread
 };
 inline constexpr double kBothEndsFrom = 1 << 20;
 
@@ -80,8 +82,9 @@ struct LeeOptions {
   // portable word-by-word loop, which tests compare with it.
   bool portable_passes = false;
   Ends ends = Ends::kAuto;
-  // With kBothThreaded, a round of one wave each goes to two threads when
-  // both waves take at least this many steps (NextWaveWork); 0: always.
+  // From both ends, the search from the last row takes a wave beside the
+  // first row's only when that takes at least this many steps (cells walked
+  // or words passed; with kBothThreaded, on the second thread); 0: always.
   double parallel_work = 1 << 14;
   // Rows the search from the last row covers (at least 2, at most m); 0: as
   // many as fit in a byte per cell with the first row's search.

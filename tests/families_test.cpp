@@ -79,7 +79,13 @@ void ExpectEnginesAgree(int size, int seed) {
     EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}), expected) << "bit rows only, portable passes";
     EXPECT_EQ(BitAnswer(text, {.ends = Ends::kFirstRow}), expected) << "from the first row only";
     EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth}), expected) << "from both ends, in turn, rows as budgeted";
-    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .bottom_rows = size / 3, .bottom_ahead = 3}), expected)
+    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .parallel_work = 0}), expected)
+        << "from both ends, in turn, a wave of each every round";
+    for (double work : {50.0, 500.0}) {
+      EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .parallel_work = work}), expected)
+          << "from both ends, in turn, a wave of each when both take " << work << " steps";
+    }
+    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = size / 3, .bottom_ahead = 3}), expected)
         << "from both ends, in turn, the last third of the rows, copying 3 rows ahead";
     EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBothThreaded, .parallel_work = 0,
                                .bottom_rows = size}),

@@ -57,32 +57,39 @@ const std::vector<Engine>& Engines() {
       // the search from the last row over all rows, over a few (stopping
       // where its slides would be cut short), and over what the memory
       // budget gives (two rows on grids this small).
-      {"Lee from both ends", [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .bottom_rows = kAll}); }},
+      {"Lee from both ends", [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = kAll}); }},
       {"Lee from both ends, per-cell step only",
        [](const std::string& t) {
-         return BitAnswer(t, {.cells_per_word = kAlwaysPerCell, .ends = Ends::kBoth, .bottom_rows = kAll});
+         return BitAnswer(t, {.cells_per_word = kAlwaysPerCell, .ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = kAll});
        }},
       {"Lee from both ends, bit rows only",
        [](const std::string& t) {
-         return BitAnswer(t, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBoth, .bottom_rows = kAll});
+         return BitAnswer(t, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = kAll});
        }},
       {"Lee from both ends, lists of 3",
        [](const std::string& t) {
-         return BitAnswer(t, {.cells_per_word = 4.0, .list_capacity = 3, .ends = Ends::kBoth, .bottom_rows = kAll});
+         return BitAnswer(t, {.cells_per_word = 4.0, .list_capacity = 3, .ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = kAll});
        }},
       {"Lee from both ends, the last 3 rows",
-       [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .bottom_rows = 3}); }},
+       [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = 3}); }},
       {"Lee from both ends, bit rows only, the last 4 rows",
        [](const std::string& t) {
-         return BitAnswer(t, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBoth, .bottom_rows = 4});
+         return BitAnswer(t, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = 4});
        }},
       {"Lee from both ends, copying 1 row ahead",
-       [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .bottom_rows = kAll, .bottom_ahead = 1}); }},
+       [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = kAll, .bottom_ahead = 1}); }},
       {"Lee from both ends, per-cell step only, the last 5 rows, copying 2 ahead",
        [](const std::string& t) {
-         return BitAnswer(t, {.cells_per_word = kAlwaysPerCell, .ends = Ends::kBoth, .bottom_rows = 5, .bottom_ahead = 2});
+         return BitAnswer(t, {.cells_per_word = kAlwaysPerCell, .ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = 5, .bottom_ahead = 2});
        }},
-      {"Lee from both ends, rows as budgeted", [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth}); }},
+      {"Lee from both ends, rows as budgeted", [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .parallel_work = 0}); }},
+      // The second search's waves only in rounds where both waves are large.
+      {"Lee from both ends, both waves when large",
+       [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .parallel_work = 20, .bottom_rows = kAll}); }},
+      {"Lee from both ends on two threads, both waves when large",
+       [](const std::string& t) {
+         return BitAnswer(t, {.ends = Ends::kBothThreaded, .parallel_work = 20, .bottom_rows = kAll, .bottom_ahead = 2});
+       }},
       {"Lee from both ends on two threads",
        [](const std::string& t) {
          return BitAnswer(t, {.ends = Ends::kBothThreaded, .parallel_work = 0, .bottom_rows = kAll, .bottom_ahead = 2});

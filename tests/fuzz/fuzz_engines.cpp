@@ -58,10 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using kordavin::Ends;
   for (double r : ratios) {
     if (BitAnswer(text, {.cells_per_word = r}) != answer) std::abort();
-    if (BitAnswer(text, {.cells_per_word = r, .ends = Ends::kBoth}) != answer) std::abort();  // from both ends
+    if (BitAnswer(text, {.cells_per_word = r, .ends = Ends::kBoth, .parallel_work = 0}) != answer) {
+      std::abort();  // from both ends
+    }
   }
   if (BitAnswer(text, {.cells_per_word = ratio, .list_capacity = 1 + data[2] % 5u}) != answer) std::abort();
-  if (BitAnswer(text, {.cells_per_word = ratio, .list_capacity = 1 + data[2] % 5u, .ends = Ends::kBoth}) != answer) {
+  if (BitAnswer(text, {.cells_per_word = ratio, .list_capacity = 1 + data[2] % 5u, .ends = Ends::kBoth,
+                       .parallel_work = static_cast<double>(data[2] % 8u), .bottom_ahead = 1}) != answer) {
     std::abort();  // lists that overflow
   }
   if (BitAnswer(text, {.cells_per_word = ratio, .portable_passes = true}) != answer) std::abort();
