@@ -34,9 +34,10 @@
 // last row's open cells records, wave by wave, the cells within 1, 2, ...
 // slides of them, as the first row's search does from the first row. Only a
 // start may be blocked, and it never ends a slide. The first row's search
-// runs its first wave alone; after that every wave of either side is checked,
-// in the order top wave, bottom wave, for a cell of its new front that the
-// other side has recorded. Say the first such check follows the top wave
+// runs its first wave alone; after that each round runs a top wave and, while
+// those are large, a bottom wave, and every wave of either side is checked,
+// the top's first, for a cell of its new front that the other side has
+// recorded. Say the first such check follows the top wave
 // that records the cells a slides from the first row (a >= 2, as the first
 // wave runs alone), the bottom having recorded those within b slides of the
 // last row: a sequence of a + b slides exists. None of L < a + b does: its
