@@ -1035,7 +1035,7 @@ int BothEnds(Grid& g, Waves& top, Grid& bottom_grid, Helper* helper, const LeeOp
         copy_from(0);
         std::uint64_t* words = bottom_grid.cells.data();
         for (std::int64_t at = went * W; at < rows * W; ++at) {
-          words[4 * at + 1] = words[4 * at + 2] = words[4 * at + 3] = 0;
+          for (int k = kSeen; k < 4; ++k) words[4 * at + k] = 0;  // seen and the two wave words
         }
         start_bottom();
         continue;
