@@ -76,16 +76,18 @@ void ExpectEnginesAgree(int size, int seed) {
     EXPECT_EQ(BitAnswer(text, {}), expected) << "as shipped";
     EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysPerCell}), expected) << "per-cell step only";
     EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows}), expected) << "bit rows only";
-    EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}), expected) << "bit rows only, portable passes";
+    EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}), expected)
+        << "bit rows only, portable passes";
     EXPECT_EQ(BitAnswer(text, {.ends = Ends::kFirstRow}), expected) << "from the first row only";
     EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth}), expected) << "from both ends, in turn, rows as budgeted";
     EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .parallel_work = 0}), expected)
         << "from both ends, in turn, a wave of each every round";
     for (double work : {50.0, 500.0}) {
       EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .parallel_work = work}), expected)
-          << "from both ends, in turn, a wave of each when both take " << work << " steps";
+          << "from both ends, in turn, the last row's waves beside first-row waves of " << work << " steps";
     }
-    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = size / 3, .bottom_ahead = 3}), expected)
+    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = size / 3, .bottom_ahead = 3}),
+              expected)
         << "from both ends, in turn, the last third of the rows, copying 3 rows ahead";
     EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBothThreaded, .parallel_work = 0,
                                .bottom_rows = size}),
@@ -109,7 +111,8 @@ TEST(Families, BitRowsAgreeOnWideCorridorsWithThePlainWaves) {
         const std::string text = Generate(args);
         const std::string expected = ByteAnswer<PlainLee>(text);
         EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows}), expected) << "bit rows only";
-        EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}), expected) << "bit rows only, portable";
+        EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}), expected)
+            << "bit rows only, portable";
         EXPECT_EQ(BitAnswer(text, {}), expected) << "as shipped";
       }
     }

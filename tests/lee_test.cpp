@@ -39,61 +39,51 @@ struct Engine {
   std::function<std::string(const std::string&)> answer;
 };
 
+// The program's engine with `options`.
+Engine Bits(const char* name, const LeeOptions& options) {
+  return {name, [options](const std::string& t) { return BitAnswer(t, options); }};
+}
+
 // Every engine whose answer must equal the plain waves'.
 const std::vector<Engine>& Engines() {
+  constexpr Ends kBoth = Ends::kBoth, kThreads = Ends::kBothThreaded;
   static const std::vector<Engine> engines = {
       {"plain waves", ByteAnswer<PlainLee>},
       {"per-cell swept", ByteAnswer<SweptLee>},
-      {"Lee as shipped", [](const std::string& t) { return BitAnswer(t, {}); }},
-      {"Lee, per-cell step only", [](const std::string& t) { return BitAnswer(t, {.cells_per_word = kAlwaysPerCell}); }},
-      {"Lee, bit rows only", [](const std::string& t) { return BitAnswer(t, {.cells_per_word = kAlwaysBitRows}); }},
-      {"Lee, switching often", [](const std::string& t) { return BitAnswer(t, {.cells_per_word = 1.0}); }},
-      {"Lee, lists of 3", [](const std::string& t) { return BitAnswer(t, {.cells_per_word = 4.0, .list_capacity = 3}); }},
+      Bits("Lee as shipped", {}),
+      Bits("Lee, per-cell step only", {.cells_per_word = kAlwaysPerCell}),
+      Bits("Lee, bit rows only", {.cells_per_word = kAlwaysBitRows}),
+      Bits("Lee, switching often", {.cells_per_word = 1.0}),
+      Bits("Lee, lists of 3", {.cells_per_word = 4.0, .list_capacity = 3}),
       // The passes word by word, where the processor would take AVX2.
-      {"Lee as shipped, portable passes", [](const std::string& t) { return BitAnswer(t, {.portable_passes = true}); }},
-      {"Lee, bit rows only, portable passes",
-       [](const std::string& t) { return BitAnswer(t, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}); }},
+      Bits("Lee as shipped, portable passes", {.portable_passes = true}),
+      Bits("Lee, bit rows only, portable passes", {.cells_per_word = kAlwaysBitRows, .portable_passes = true}),
       // From both ends, in turn and on two threads, with each step forced;
       // the search from the last row over all rows, over a few (stopping
       // where its slides would be cut short), and over what the memory
-      // budget gives (two rows on grids this small).
-      {"Lee from both ends", [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = kAll}); }},
-      {"Lee from both ends, per-cell step only",
-       [](const std::string& t) {
-         return BitAnswer(t, {.cells_per_word = kAlwaysPerCell, .ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = kAll});
-       }},
-      {"Lee from both ends, bit rows only",
-       [](const std::string& t) {
-         return BitAnswer(t, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = kAll});
-       }},
-      {"Lee from both ends, lists of 3",
-       [](const std::string& t) {
-         return BitAnswer(t, {.cells_per_word = 4.0, .list_capacity = 3, .ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = kAll});
-       }},
-      {"Lee from both ends, the last 3 rows",
-       [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = 3}); }},
-      {"Lee from both ends, bit rows only, the last 4 rows",
-       [](const std::string& t) {
-         return BitAnswer(t, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = 4});
-       }},
-      {"Lee from both ends, copying 1 row ahead",
-       [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = kAll, .bottom_ahead = 1}); }},
-      {"Lee from both ends, per-cell step only, the last 5 rows, copying 2 ahead",
-       [](const std::string& t) {
-         return BitAnswer(t, {.cells_per_word = kAlwaysPerCell, .ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = 5, .bottom_ahead = 2});
-       }},
-      {"Lee from both ends, rows as budgeted", [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .parallel_work = 0}); }},
-      // The second search's waves only in rounds where both waves are large.
-      {"Lee from both ends, both waves when large",
-       [](const std::string& t) { return BitAnswer(t, {.ends = Ends::kBoth, .parallel_work = 20, .bottom_rows = kAll}); }},
-      {"Lee from both ends on two threads, both waves when large",
-       [](const std::string& t) {
-         return BitAnswer(t, {.ends = Ends::kBothThreaded, .parallel_work = 20, .bottom_rows = kAll, .bottom_ahead = 2});
-       }},
-      {"Lee from both ends on two threads",
-       [](const std::string& t) {
-         return BitAnswer(t, {.ends = Ends::kBothThreaded, .parallel_work = 0, .bottom_rows = kAll, .bottom_ahead = 2});
-       }},
+      // budget gives (two rows on grids this small); copying its rows far
+      // ahead or one or two ahead (starting over when a slide outruns them).
+      Bits("Lee from both ends", {.ends = kBoth, .parallel_work = 0, .bottom_rows = kAll}),
+      Bits("Lee from both ends, per-cell step only",
+           {.cells_per_word = kAlwaysPerCell, .ends = kBoth, .parallel_work = 0, .bottom_rows = kAll}),
+      Bits("Lee from both ends, bit rows only",
+           {.cells_per_word = kAlwaysBitRows, .ends = kBoth, .parallel_work = 0, .bottom_rows = kAll}),
+      Bits("Lee from both ends, lists of 3",
+           {.cells_per_word = 4.0, .list_capacity = 3, .ends = kBoth, .parallel_work = 0, .bottom_rows = kAll}),
+      Bits("Lee from both ends, the last 3 rows", {.ends = kBoth, .parallel_work = 0, .bottom_rows = 3}),
+      Bits("Lee from both ends, bit rows only, the last 4 rows",
+           {.cells_per_word = kAlwaysBitRows, .ends = kBoth, .parallel_work = 0, .bottom_rows = 4}),
+      Bits("Lee from both ends, copying 1 row ahead",
+           {.ends = kBoth, .parallel_work = 0, .bottom_rows = kAll, .bottom_ahead = 1}),
+      Bits("Lee from both ends, per-cell step only, the last 5 rows, copying 2 ahead",
+           {.cells_per_word = kAlwaysPerCell, .ends = kBoth, .parallel_work = 0, .bottom_rows = 5, .bottom_ahead = 2}),
+      Bits("Lee from both ends, rows as budgeted", {.ends = kBoth, .parallel_work = 0}),
+      // The second search's waves only beside first-row waves of 20 steps.
+      Bits("Lee from both ends, beside large waves", {.ends = kBoth, .parallel_work = 20, .bottom_rows = kAll}),
+      Bits("Lee from both ends on two threads, beside large waves",
+           {.ends = kThreads, .parallel_work = 20, .bottom_rows = kAll, .bottom_ahead = 2}),
+      Bits("Lee from both ends on two threads",
+           {.ends = kThreads, .parallel_work = 0, .bottom_rows = kAll, .bottom_ahead = 2}),
   };
   return engines;
 }
