@@ -893,7 +893,7 @@ std::int64_t FreeBytes() {
 
 // A second thread that runs one job at a time for the caller: Post hands a
 // job over, Join waits for it. The job and everything it touches belong to
-// the helper from Post until Join returns (or Done says so).
+// the helper from Post until Join returns.
 class Helper {
  public:
   Helper() : thread_([this] { Loop(); }) {}
@@ -910,7 +910,6 @@ class Helper {
     posted_.store(++jobs_, std::memory_order_release);
     posted_.notify_one();
   }
-  bool Done() const { return done_.load(std::memory_order_acquire) >= jobs_; }
   void Join() const { WaitFor(done_, jobs_); }
 
  private:
