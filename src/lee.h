@@ -63,12 +63,12 @@ inline constexpr std::size_t kListCapacity = std::size_t{1} << 18;
 // without '#', one from the open cells of the last row.
 // A grid with '#' always takes the first row's alone.
 enum class Ends {
-  kAuto,          // kBothThreaded for grids of kBothEndsFrom padded cells or more, on two
-                  // hardware threads, where the budget of bottom_rows covers at least
-                  // half the rows; else kFirstRow
+  kAuto,          // kBothThreaded for grids of kBothEndsFrom padded cells or more, where
+                  // the process may use two processors and the budget of bottom_rows
+                  // covers at least half the rows; else kFirstRow
   kFirstRow,      // the first row's alone
-  kBoth,          // both, on the calling thread, a wave of each in turn
-  kBothThreaded,  // both, the last row's on a second thread
+  kBoth,          // both, on the calling thread, the last row's waves after the first's
+  kBothThreaded,  // both, the last row's waves on a second thread beside the first's
 };
 inline constexpr double kBothEndsFrom = 1 << 20;
 
@@ -87,7 +87,8 @@ struct LeeOptions {
   // or words passed; with kBothThreaded, on the second thread); 0: always.
   double parallel_work = 1 << 14;
   // Rows the search from the last row covers (at least 2, at most m); 0: as
-  // many as fit in a byte per cell with the first row's search.
+  // many as fit in a byte per cell with the first row's search and in half
+  // the memory that is free.
   std::int32_t bottom_rows = 0;
   // Rows of the grid the search from the last row copies ahead of the rows
   // it has reached (at least 1). Tests make it tiny.
