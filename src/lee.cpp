@@ -238,6 +238,14 @@ class Waves {
   // the search from the last row, which has none unless set.
   void SetGoalRow(std::int64_t row) { goal_row_ = row; }
 
+  // Waves until one reaches the goal row (1) or none gains a cell (0).
+  int RunToEnd() {
+    while (!Exhausted()) {
+      if (Wave()) return 1;
+    }
+    return 0;
+  }
+
   // No cell was gained by the last wave: no wave will gain one.
   bool Exhausted() const { return fsize_ == 0; }
 
@@ -985,12 +993,6 @@ int BothEnds(Grid& g, Waves& top, Grid& bottom_grid, Helper* helper, const LeeOp
   };
   copy_from(std::max<std::int64_t>(rows - 1 - ahead, 0));
   start_bottom();
-  auto top_alone = [&] {
-    while (!top.Exhausted()) {
-      if (top.Wave()) return 1;
-    }
-    return 0;
-  };
   auto run = [&] {
     if (bottom->Exhausted()) return 0;  // no open cell in the last row
     for (;;) {
@@ -1028,7 +1030,7 @@ int BothEnds(Grid& g, Waves& top, Grid& bottom_grid, Helper* helper, const LeeOp
       // wrong. With rows left to copy, it starts again on all of its rows
       // (its planes cleared where it went); else the top search goes on
       // alone, exact as ever.
-      if (bottom_cut && copied == 0) return top_alone();
+      if (bottom_cut && copied == 0) return top.RunToEnd();
       if (bottom_cut) {
         const std::int64_t went = copied;
         copy_from(0);
@@ -1093,10 +1095,7 @@ int Lee(Grid& g, const LeeOptions& options) {
     }
     if (bottom.cells) return BothEnds(g, top, bottom, helper ? &*helper : nullptr, options);
   }
-  while (!top.Exhausted()) {
-    if (top.Wave()) return 1;
-  }
-  return 0;
+  return top.RunToEnd();
 }
 
 }  // namespace kordavin
