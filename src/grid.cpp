@@ -93,12 +93,8 @@ struct BitSink {
   bool any_hash = false;
 
   void Begin(std::int32_t m, std::int32_t n) {
-    g.m = m;
-    g.n = n;
-    g.W = (static_cast<std::size_t>(n) + 63) / 64;
-    const std::size_t words = static_cast<std::size_t>(m) * g.W;
-    g.cells.Allocate(4 * words + 16);  // a group of four word positions read past the last row
-    g.hashes.Allocate(4 * words);  // pages stay untouched, and free, without '#'
+    AllocateCells(g, m, n);
+    g.hashes.Allocate(4 * static_cast<std::size_t>(m) * g.W);  // pages stay untouched, and free, without '#'
   }
 
   void Piece(std::int32_t i, std::size_t col, const char* bytes, std::size_t len) {
@@ -151,6 +147,14 @@ void ReadFrom(Grid& g, Input& in) {
 }
 
 }  // namespace
+
+void AllocateCells(Grid& g, std::int32_t m, std::int32_t n) {
+  g.m = m;
+  g.n = n;
+  g.W = (static_cast<std::size_t>(n) + 63) / 64;
+  // 16 words more: a group of four word positions read past the last row.
+  g.cells.Allocate(4 * static_cast<std::size_t>(m) * g.W + 16);
+}
 
 void UseClassifier(ClassifyFn fn) { ActiveClassifier() = fn; }
 

@@ -139,6 +139,10 @@ struct Grid {
   }
 };
 
+// Sizes `g` for m x n cells and allocates its `cells`, zero, with the
+// padding the AVX2 passes read past the last row.
+void AllocateCells(Grid& g, std::int32_t m, std::int32_t n);
+
 void Read(Grid& g, const char* path = kInputFile);
 // Reads an instance held in memory; `max_padded_cells` lowers the maximum.
 void ReadText(Grid& g, std::string_view text, std::int64_t max_padded_cells = kMaxPaddedCells);

@@ -953,10 +953,7 @@ bool Meet(const Waves& front_side, const Waves& other, bool with_front) {
 // its own planes, whose pass words the search copies in (see BothEnds), and
 // its own lists.
 void AllocateBottom(const Grid& g, std::int32_t rows, Grid& bottom) {
-  bottom.m = rows;
-  bottom.n = g.n;
-  bottom.W = g.W;
-  bottom.cells.Allocate(4 * static_cast<std::size_t>(rows) * g.W + 16);
+  AllocateCells(bottom, rows, g.n);
   AllocateSearch(bottom);
 }
 
