@@ -1058,6 +1058,10 @@ int Lee(Grid& g, const LeeOptions& options) {
   Waves top(g, options);
   const int answer = top.Begin();
   if (answer >= 0) return answer;
+  const double padded = static_cast<double>(g.m) * static_cast<double>(g.W) * 64;
+  if (options.ends == Ends::kFirstRow || g.has_hash() || (options.ends == Ends::kAuto && padded < kBothEndsFrom)) {
+    return top.RunToEnd();
+  }
   // The search from the last row covers the last `rows` rows: as many as
   // LeeOptions::bottom_rows asks, or as keep both searches' planes (four
   // words per word position each) within a byte per cell of the instance
@@ -1068,13 +1072,8 @@ int Lee(Grid& g, const LeeOptions& options) {
   std::int64_t rows = options.bottom_rows > 0 ? options.bottom_rows : budget;
   rows = std::clamp<std::int64_t>(rows, 2, m);
   Ends ends = options.ends;
-  if (ends == Ends::kAuto) {
-    const double padded = static_cast<double>(m) * static_cast<double>(g.W) * 64;
-    ends = padded >= kBothEndsFrom && 2 * budget >= m && UsableProcessors() >= 2
-               ? Ends::kBothThreaded
-               : Ends::kFirstRow;
-  }
-  if (ends != Ends::kFirstRow && !g.has_hash()) {
+  if (ends == Ends::kAuto) ends = 2 * budget >= m && UsableProcessors() >= 2 ? Ends::kBothThreaded : Ends::kFirstRow;
+  if (ends != Ends::kFirstRow) {
     // A grid answered in the first wave (an open one) needs no second search.
     if (top.Wave()) return 1;
     if (top.Exhausted()) return 0;
