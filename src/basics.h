@@ -1,5 +1,5 @@
 // basics.h - what every part of the program shares: the file names, the
-// user-caused failure, and the position of a cell.
+// user-caused failure, the position of a cell and the search's answer.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,22 @@ class Failure : public std::runtime_error {
   std::string file_;
 };
 
+// The Failure for a grid of m x n cells whose memory cannot be had.
+inline Failure DoesNotFit(const std::string& file, std::int32_t m, std::int32_t n) {
+  return Failure(file, "the grid of " + std::to_string(m) + " x " + std::to_string(n) +
+                           " cells does not fit in memory");
+}
+
 struct Position {
   std::int32_t i;  // row, 0 = first row of the input
   std::int32_t j;  // column, 0 = first character of a row word
+};
+
+// What a search finds: whether a slide sequence reaches the last row and,
+// if so, V = the fewest slides minus one (the wave that reached it).
+struct Answer {
+  bool found = false;
+  std::int32_t V = -1;
 };
 
 }  // namespace kordavin

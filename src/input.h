@@ -157,12 +157,6 @@ void ReadFile(const char* path, Read&& read) {
   read(in);
 }
 
-// The Failure for a grid of m x n cells whose memory cannot be had.
-inline Failure DoesNotFit(const Input& in, std::int32_t m, std::int32_t n) {
-  return Failure(in.name(), "the grid of " + std::to_string(m) + " x " + std::to_string(n) +
-                                " cells does not fit in memory");
-}
-
 // How the byte at the read position looks in an error message.
 inline std::string Describe(int c) {
   if (c < 0) return "end of file";

@@ -1,29 +1,47 @@
 // main.cpp - kordavin: reads kordavin07.in, writes kordavin.out.
 //
 // Contract: arguments and environment are ignored and nothing goes to stdout.
-// Success: exit 0, silent. A user-caused failure (input, answer file, memory):
-// one line "kordavin: FILE: reason" on stderr and exit 1; an input failure
-// leaves the answer file untouched, since Read runs before Write opens it.
+// Success: exit 0, silent. A user-caused failure (input, answer file,
+// memory): one line "kordavin: FILE: reason" on stderr and exit 1. The whole
+// instance is read and all memory the search needs is allocated before the
+// answer file is opened, so a failure there leaves that file untouched.
+// Tested end to end by tests/e2e_test.cpp.
 #include <cstdio>
 #include <new>
 
-#include "grid.h"
-#include "lee.h"
-#include "write.h"
+#include "answer_file.h"
+#include "read.h"
+#include "search/lee.h"
+
+namespace kordavin {
+namespace {
+
+// The search's memory for `grid`, or the Failure that the grid does not fit.
+LeeScratch ScratchFor(const Grid& grid) {
+  try {
+    return LeeScratch(grid.m, grid.n);
+  } catch (const std::bad_alloc&) {
+    throw DoesNotFit(kInputFile, grid.m, grid.n);
+  }
+}
+
+}  // namespace
+}  // namespace kordavin
 
 int main() {
+  using namespace kordavin;
   try {
-    kordavin::Grid g;
-    kordavin::Read(g);
-    kordavin::Write([&g] {
-      const int found = kordavin::Lee(g);
-      return kordavin::Answer{found, g.V};
-    });
+    Grid grid = Read(kInputFile);
+    LeeScratch scratch = ScratchFor(grid);
+    AnswerFile answer_file(kAnswerFile);
+    answer_file.Write(Lee(grid, scratch));
     return 0;
-  } catch (const kordavin::Failure& e) {
+  } catch (const Failure& e) {
     std::fprintf(stderr, "kordavin: %s\n", e.what());
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "kordavin: out of memory\n");
+    // Beyond the grid and the scratch only small allocations remain
+    // (messages, the answer's text), whose failure names no size.
+    std::fprintf(stderr, "kordavin: %s: out of memory\n", kInputFile);
   }
   return 1;
 }

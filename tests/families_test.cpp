@@ -1,18 +1,19 @@
 // families_test.cpp - the benchmark's instance families: bench/gen writes
 // the same bytes for the same arguments, each family is solvable or not as
-// designed, and on every family at 2000 x 2000 the program's engine (as
-// shipped, and with each step forced) answers like the per-cell search, which
-// lee_test.cpp holds to the plain waves; at 300 x 300 the plain waves run too.
+// designed, and on every family at 2000 x 2000 the program's engine (the
+// forms of tests/engine_forms.h marked large) answers like the per-cell
+// search, which lee_test.cpp holds to the plain waves; at 300 x 300 the
+// plain waves run too.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine_forms.h"
 #include "grids.h"
 #include "plain_waves.h"
 #include "swept_lee.h"
-#include "write.h"
 
 namespace kordavin {
 namespace {
@@ -65,40 +66,26 @@ TEST(Families, DeterministicAndSolvableAsDesigned) {
   EXPECT_EQ(ByteAnswer<PlainLee>(Generate("serpentine 41 37 1")), "38\n");
 }
 
-// Every family at `size`: the program's engine, as shipped and with each
-// step forced, against `reference`.
+// Every family at `size`: the program's engine, in every large form,
+// against `reference`.
 template <int (*Reference)(ByteGrid&)>
 void ExpectEnginesAgree(int size, int seed) {
   for (const std::string& family : kFamilies) {
     SCOPED_TRACE(family + " at " + std::to_string(size));
     const std::string text = Generate(Args(family, size, seed));
     const std::string expected = ByteAnswer<Reference>(text);
-    EXPECT_EQ(BitAnswer(text, {}), expected) << "as shipped";
-    EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysPerCell}), expected) << "per-cell step only";
-    EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows}), expected) << "bit rows only";
-    EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}), expected)
-        << "bit rows only, portable passes";
-    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kFirstRow}), expected) << "from the first row only";
-    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth}), expected) << "from both ends, in turn, rows as budgeted";
-    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .parallel_work = 0}), expected)
-        << "from both ends, in turn, a wave of each every round";
-    for (double work : {50.0, 500.0}) {
-      EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .parallel_work = work}), expected)
-          << "from both ends, in turn, the last row's waves beside first-row waves of " << work << " steps";
+    for (const testing::EngineForm& form : testing::EngineForms()) {
+      if (!form.large) continue;
+      EXPECT_EQ(BitAnswer(text, form.options), expected) << form.name;
     }
-    EXPECT_EQ(BitAnswer(text, {.ends = Ends::kBoth, .parallel_work = 0, .bottom_rows = size / 3, .bottom_ahead = 3}),
-              expected)
-        << "from both ends, in turn, the last third of the rows, copying 3 rows ahead";
-    EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .ends = Ends::kBothThreaded, .parallel_work = 0,
-                               .bottom_rows = size}),
-              expected) << "from both ends on two threads, bit rows only, all rows";
   }
 }
 
 // Corridors that turn up and left as often as down and right, in rows of a
-// few groups of four words: the bit-row passes (AVX2 where the processor has
-// it, and word by word) against the plain waves, over several seeds.
-TEST(Families, BitRowsAgreeOnWideCorridorsWithThePlainWaves) {
+// few groups of four words: every form of the engine (the bit-row passes
+// AVX2 where the processor has it, and word by word), its state checked
+// after every wave, against the plain waves, over several seeds.
+TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
   const char* kinds[] = {"serpentine", "maze", "spiral", "random"};
   const int shapes[][2] = {{41, 257}, {30, 321}, {61, 449}, {24, 511}};
   for (const char* kind : kinds) {
@@ -110,10 +97,9 @@ TEST(Families, BitRowsAgreeOnWideCorridorsWithThePlainWaves) {
         SCOPED_TRACE(args);
         const std::string text = Generate(args);
         const std::string expected = ByteAnswer<PlainLee>(text);
-        EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows}), expected) << "bit rows only";
-        EXPECT_EQ(BitAnswer(text, {.cells_per_word = kAlwaysBitRows, .portable_passes = true}), expected)
-            << "bit rows only, portable";
-        EXPECT_EQ(BitAnswer(text, {}), expected) << "as shipped";
+        for (const testing::EngineForm& form : testing::EngineForms()) {
+          EXPECT_EQ(BitAnswer(text, testing::Verified(form.options)), expected) << form.name;
+        }
       }
     }
   }

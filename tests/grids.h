@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "answer_file.h"
 #include "byte_read.h"
-#include "grid.h"
-#include "lee.h"
-#include "write.h"
+#include "read.h"
+#include "search/lee.h"
 
 namespace kordavin::testing {
 
@@ -18,15 +18,19 @@ std::string ByteAnswer(const std::string& text) {
   ByteGrid s;
   ReadBytesText(s, text);
   const int found = Search(s);
-  return AnswerText({found, s.V});
+  return AnswerText({found != 0, s.V});
+}
+
+// The program's engine with the given options on the instance `text`.
+inline Answer BitSearch(const std::string& text, const LeeOptions& options) {
+  Grid grid = ReadText(text);
+  LeeScratch scratch(grid.m, grid.n);
+  return Lee(grid, scratch, options);
 }
 
 // The answer file's text from the program's engine with the given options.
 inline std::string BitAnswer(const std::string& text, const LeeOptions& options) {
-  Grid g;
-  ReadText(g, text);
-  const int found = Lee(g, options);
-  return AnswerText({found, g.V});
+  return AnswerText(BitSearch(text, options));
 }
 
 // The instance text "m n" and the row words, one per line.

@@ -1,90 +1,52 @@
 // lee_test.cpp - the search engines: known answers, then every engine held to
 // the plain waves and to an independent breadth-first reference (reference.h)
-// on seeded random grids, at widths around the word size, and on every grid
-// up to ten cells. The per-cell swept search must match the plain waves
-// record for record; the program's engine on bit rows must match the answer
-// with each step forced on its own and with the switch between them.
+// on seeded random grids, at widths around the word size and the group of
+// four words, and on every grid up to ten cells. The per-cell swept search
+// must match the plain waves record for record; the program's engine, in
+// every form of tests/engine_forms.h and with its whole state checked after
+// every wave, must match the answer.
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "byte_read.h"
-#include "grid.h"
+#include "engine_forms.h"
 #include "grids.h"
-#include "lee.h"
 #include "plain_waves.h"
 #include "reference.h"
+#include "search/lee.h"
 #include "swept_lee.h"
-#include "write.h"
 
 namespace kordavin {
 namespace {
 
+using testing::BitAnswer;
+using testing::ByteAnswer;
 using testing::InstanceText;
 using testing::RandomRows;
 using testing::ReferenceAnswer;
 using testing::Show;
 
-using testing::BitAnswer;
-using testing::ByteAnswer;
-
-constexpr std::int32_t kAll = std::numeric_limits<std::int32_t>::max();  // bottom_rows: every row
-
 struct Engine {
-  const char* name;
+  std::string name;
   std::function<std::string(const std::string&)> answer;
 };
 
-// The program's engine with `options`.
-Engine Bits(const char* name, const LeeOptions& options) {
-  return {name, [options](const std::string& t) { return BitAnswer(t, options); }};
-}
-
-// Every engine whose answer must equal the plain waves'.
+// Every engine whose answer must equal the plain waves': the byte-grid
+// searches, and each form of the program's engine, verified wave by wave.
 const std::vector<Engine>& Engines() {
-  constexpr Ends kBoth = Ends::kBoth, kThreads = Ends::kBothThreaded;
-  static const std::vector<Engine> engines = {
-      {"plain waves", ByteAnswer<PlainLee>},
-      {"per-cell swept", ByteAnswer<SweptLee>},
-      Bits("Lee as shipped", {}),
-      Bits("Lee, per-cell step only", {.cells_per_word = kAlwaysPerCell}),
-      Bits("Lee, bit rows only", {.cells_per_word = kAlwaysBitRows}),
-      Bits("Lee, switching often", {.cells_per_word = 1.0}),
-      Bits("Lee, lists of 3", {.cells_per_word = 4.0, .list_capacity = 3}),
-      // The passes word by word, where the processor would take AVX2.
-      Bits("Lee as shipped, portable passes", {.portable_passes = true}),
-      Bits("Lee, bit rows only, portable passes", {.cells_per_word = kAlwaysBitRows, .portable_passes = true}),
-      // From both ends, in turn and on two threads, with each step forced;
-      // the search from the last row over all rows, over a few (stopping
-      // where its slides would be cut short), and over what the memory
-      // budget gives (two rows on grids this small); copying its rows far
-      // ahead or one or two ahead (starting over when a slide outruns them).
-      Bits("Lee from both ends", {.ends = kBoth, .parallel_work = 0, .bottom_rows = kAll}),
-      Bits("Lee from both ends, per-cell step only",
-           {.cells_per_word = kAlwaysPerCell, .ends = kBoth, .parallel_work = 0, .bottom_rows = kAll}),
-      Bits("Lee from both ends, bit rows only",
-           {.cells_per_word = kAlwaysBitRows, .ends = kBoth, .parallel_work = 0, .bottom_rows = kAll}),
-      Bits("Lee from both ends, lists of 3",
-           {.cells_per_word = 4.0, .list_capacity = 3, .ends = kBoth, .parallel_work = 0, .bottom_rows = kAll}),
-      Bits("Lee from both ends, the last 3 rows", {.ends = kBoth, .parallel_work = 0, .bottom_rows = 3}),
-      Bits("Lee from both ends, bit rows only, the last 4 rows",
-           {.cells_per_word = kAlwaysBitRows, .ends = kBoth, .parallel_work = 0, .bottom_rows = 4}),
-      Bits("Lee from both ends, copying 1 row ahead",
-           {.ends = kBoth, .parallel_work = 0, .bottom_rows = kAll, .bottom_ahead = 1}),
-      Bits("Lee from both ends, per-cell step only, the last 5 rows, copying 2 ahead",
-           {.cells_per_word = kAlwaysPerCell, .ends = kBoth, .parallel_work = 0, .bottom_rows = 5, .bottom_ahead = 2}),
-      Bits("Lee from both ends, rows as budgeted", {.ends = kBoth, .parallel_work = 0}),
-      // The second search's waves only beside first-row waves of 20 steps.
-      Bits("Lee from both ends, beside large waves", {.ends = kBoth, .parallel_work = 20, .bottom_rows = kAll}),
-      Bits("Lee from both ends on two threads, beside large waves",
-           {.ends = kThreads, .parallel_work = 20, .bottom_rows = kAll, .bottom_ahead = 2}),
-      Bits("Lee from both ends on two threads",
-           {.ends = kThreads, .parallel_work = 0, .bottom_rows = kAll, .bottom_ahead = 2}),
-  };
+  static const std::vector<Engine> engines = [] {
+    std::vector<Engine> all = {{"plain waves", ByteAnswer<PlainLee>}, {"per-cell swept", ByteAnswer<SweptLee>}};
+    for (const testing::EngineForm& form : testing::EngineForms()) {
+      const LeeOptions options = testing::Verified(form.options);
+      all.push_back({std::string("Lee, ") + form.name, [options](const std::string& t) { return BitAnswer(t, options); }});
+    }
+    return all;
+  }();
   return engines;
 }
 
@@ -131,10 +93,9 @@ TEST(Lee, NoStartsLeaveTheWaveAtMinusOne) {
   ReadBytesText(s, "3 0");
   EXPECT_EQ(SweptLee(s), 0);
   EXPECT_EQ(s.V, -1);
-  Grid g;
-  ReadText(g, "3 0");
-  EXPECT_EQ(Lee(g), 0);
-  EXPECT_EQ(g.V, -1);
+  const Answer answer = testing::BitSearch("3 0", {});
+  EXPECT_FALSE(answer.found);
+  EXPECT_EQ(answer.V, -1);
 }
 
 // The swept search records the same cells as the plain waves, and lists the
@@ -147,15 +108,21 @@ void ExpectSameSearch(const std::vector<std::string>& rows, int m, int n, const 
   ReadBytesText(swept, text);
   const int plain_found = PlainLee(plain);
   const int swept_found = SweptLee(swept);
-  ASSERT_EQ(AnswerText({plain_found, plain.V}), expected) << context << Show(rows, m, n);
-  ASSERT_EQ(AnswerText({swept_found, swept.V}), expected) << context << Show(rows, m, n);
+  ASSERT_EQ(AnswerText({plain_found != 0, plain.V}), expected) << context << Show(rows, m, n);
+  ASSERT_EQ(AnswerText({swept_found != 0, swept.V}), expected) << context << Show(rows, m, n);
   ASSERT_EQ(swept.a, plain.a) << "records differ " << context << Show(rows, m, n);
   ASSERT_EQ(swept.L, plain.L) << context << Show(rows, m, n);
   ASSERT_TRUE(std::equal(swept.c2.begin(), swept.c2.begin() + swept.L, plain.c2.begin(),
                          [](Position x, Position y) { return x.i == y.i && x.j == y.j; }))
       << "wave order differs " << context << Show(rows, m, n);
   for (const Engine& e : Engines()) {
-    ASSERT_EQ(e.answer(text), expected) << e.name << " " << context << Show(rows, m, n);
+    std::string answer;
+    try {
+      answer = e.answer(text);
+    } catch (const std::logic_error& broken) {
+      FAIL() << e.name << ": " << broken.what() << "\n" << context << Show(rows, m, n);
+    }
+    ASSERT_EQ(answer, expected) << e.name << " " << context << Show(rows, m, n);
   }
 }
 

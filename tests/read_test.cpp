@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "byte_read.h"
+#include "classify.h"
 #include "grid.h"
 #include "grids.h"
 #include "input.h"
+#include "read.h"
 
 namespace kordavin {
 namespace {
@@ -75,7 +77,7 @@ TEST(Read, AcceptsTheTokenRulesOfFormattedExtraction) {
     EXPECT_EQ(s.n, c.n);
     EXPECT_EQ(Rows(s), c.rows);
     Grid g;
-    ASSERT_NO_THROW(ReadText(g, c.text));
+    ASSERT_NO_THROW(g = ReadText(c.text));
     ExpectSameCells(g, s);
   }
 }
@@ -97,8 +99,7 @@ TEST(Read, BitRowsMatchTheBytesOnRandomGrids) {
     ReadBytesText(s, text);
     for (ClassifyFn kernel : kernels) {
       UseClassifier(kernel);
-      Grid g;
-      ReadText(g, text);
+      const Grid g = ReadText(text);
       ExpectSameCells(g, s);
       if (HasFatalFailure()) {
         ADD_FAILURE() << "seed " << seed << " round " << round << "\n" << testing::Show(rows, m, n);
@@ -108,32 +109,6 @@ TEST(Read, BitRowsMatchTheBytesOnRandomGrids) {
     }
   }
   UseClassifier(kernels.back());
-}
-
-TEST(Read, ClassificationKernelsAgree) {
-  const ClassifyFn avx2 = ClassifyAvx2();
-  if (avx2 == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
-  std::mt19937_64 rng(11);
-  const char alphabet[] = {'0', '1', '#', '\0', ' ', 'a', '\x80', '\xff', '\x31', '\x23'};
-  char block[64];
-  for (int round = 0; round < 20000; ++round) {
-    for (char& c : block) c = alphabet[rng() % std::size(alphabet)];
-    const ByteMasks a = ClassifyPortable(block), b = avx2(block);
-    ASSERT_EQ(a.blocked, b.blocked) << "round " << round;
-    ASSERT_EQ(a.hash, b.hash) << "round " << round;
-  }
-}
-
-TEST(Read, WordScanMatchesThePortableScan) {
-  std::mt19937_64 rng(13);
-  const char alphabet[] = {'0', '1', '#', ' ', '\t', '\n', '\v', '\f', '\r', '\x08', '\x0e',
-                           '\x1f', '!', '\0', '\x80', '\x89', '\xa0', '\xff'};
-  for (int round = 0; round < 20000; ++round) {
-    std::string bytes(rng() % 80, '0');
-    for (char& c : bytes) c = rng() % 4 == 0 ? alphabet[rng() % std::size(alphabet)] : '0';
-    ASSERT_EQ(WordLength(bytes.data(), bytes.size()), WordLengthPortable(bytes.data(), bytes.size()))
-        << "round " << round;
-  }
 }
 
 // A file read in 1 MiB chunks splits row words at arbitrary columns, and a
@@ -154,8 +129,7 @@ TEST(Read, RowWordsSplitAcrossChunks) {
   }
   ByteGrid s;
   ReadBytesText(s, text);
-  Grid g;
-  Read(g, path.c_str());
+  const Grid g = Read(path.c_str());
   std::remove(path.c_str());
   ExpectSameCells(g, s);
 }
@@ -192,7 +166,7 @@ TEST(Read, RejectsBadInputWithOneClearReason) {
     SCOPED_TRACE(text);
     // The program's reader into bit rows and the byte-grid reader agree.
     const std::vector<std::function<void()>> readers = {
-        [&] { Grid g; ReadText(g, text); },
+        [&] { ReadText(text); },
         [&] { ByteGrid s; ReadBytesText(s, text); },
     };
     for (const auto& read : readers) {

@@ -7,20 +7,20 @@
 // word, so it becomes '0'; every other byte is a cell as it stands. Missing
 // bytes make short rows. The plain waves are the reference; the per-cell
 // swept search must match them record for record, and the program's engine
-// (as shipped, each step forced, a fuzzed ratio, tiny lists, the portable
-// passes, the portable classifier) must give the same answer. Any
-// difference aborts.
+// must give the same answer in every form of tests/engine_forms.h, each also
+// with a fuzzed step-choice ratio and tiny lists, and through the portable
+// classifier. Any difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../engine_forms.h"
 #include "../grids.h"
 #include "byte_read.h"
-#include "grid.h"
+#include "classify.h"
 #include "input.h"
-#include "lee.h"
 #include "plain_waves.h"
 #include "swept_lee.h"
 
@@ -48,28 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int expected = found ? plain.V : -1;
   const int by_swept = kordavin::SweptLee(swept) ? swept.V : -1;
   if (by_swept != expected || swept.a != plain.a || swept.L != plain.L) std::abort();
-  const std::string answer = kordavin::AnswerText({found, plain.V});
+  const std::string answer = kordavin::AnswerText({found != 0, plain.V});
   for (std::int32_t k = 0; k < plain.L; ++k) {
     const auto x = plain.c2[static_cast<std::size_t>(k)], y = swept.c2[static_cast<std::size_t>(k)];
     if (x.i != y.i || x.j != y.j) std::abort();
   }
-  const double ratios[] = {kordavin::LeeOptions{}.cells_per_word, kordavin::kAlwaysPerCell,
-                           kordavin::kAlwaysBitRows, ratio};
-  using kordavin::Ends;
-  for (double r : ratios) {
-    if (BitAnswer(text, {.cells_per_word = r}) != answer) std::abort();
-    if (BitAnswer(text, {.cells_per_word = r, .ends = Ends::kBoth, .parallel_work = 0}) != answer) {
-      std::abort();  // from both ends
-    }
-  }
-  if (BitAnswer(text, {.cells_per_word = ratio, .list_capacity = 1 + data[2] % 5u}) != answer) std::abort();
-  if (BitAnswer(text, {.cells_per_word = ratio, .list_capacity = 1 + data[2] % 5u, .ends = Ends::kBoth,
-                       .parallel_work = static_cast<double>(data[2] % 8u), .bottom_ahead = 1}) != answer) {
-    std::abort();  // lists that overflow
-  }
-  if (BitAnswer(text, {.cells_per_word = ratio, .portable_passes = true}) != answer) std::abort();
-  if (BitAnswer(text, {.cells_per_word = ratio, .ends = Ends::kBothThreaded, .parallel_work = 0}) != answer) {
-    std::abort();  // two threads
+  // Every form, its state checked after every wave (a broken invariant
+  // throws, which the fuzzer reports as a crash); then the forms again with
+  // the fuzzed step-choice ratio, list capacity and wave threshold.
+  for (const kordavin::testing::EngineForm& form : kordavin::testing::EngineForms()) {
+    if (BitAnswer(text, kordavin::testing::Verified(form.options)) != answer) std::abort();
+    kordavin::LeeOptions fuzzed = form.options;
+    fuzzed.cells_per_word = ratio;
+    fuzzed.list_capacity = 1 + data[2] % 5u;
+    if (fuzzed.parallel_work > 0) fuzzed.parallel_work = static_cast<double>(data[2] % 8u);
+    if (BitAnswer(text, kordavin::testing::Verified(fuzzed)) != answer) std::abort();
   }
   kordavin::UseClassifier(kordavin::ClassifyPortable);
   const std::string portable = BitAnswer(text, {.cells_per_word = ratio});

@@ -1,7 +1,8 @@
 // fuzz_read.cpp - libFuzzer target: arbitrary bytes as the input file.
 //
 // The bytes go to the program's reader; when they form an instance, the
-// program's search runs on it, as shipped and with each step forced. Any
+// program's search runs on it in each large form of tests/engine_forms.h
+// (as shipped, each step forced, from both ends), all giving one answer. Any
 // crash, sanitizer report or hang is a fault; a rejected input must be
 // rejected with a Failure, nothing else. Grids are capped at 2^16 padded
 // cells so that an input cannot ask for gigabytes.
@@ -10,24 +11,26 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "grid.h"
-#include "lee.h"
+#include "../engine_forms.h"
+#include "read.h"
+#include "search/lee.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  int answers[4];
-  const double ratios[4] = {kordavin::LeeOptions{}.cells_per_word, kordavin::kAlwaysPerCell,
-                            kordavin::kAlwaysBitRows, kordavin::kAlwaysBitRows};
-  for (int k = 0; k < 4; ++k) {
-    kordavin::Grid g;
+  int first = -2;
+  for (const kordavin::testing::EngineForm& form : kordavin::testing::EngineForms()) {
+    if (!form.large) continue;
+    kordavin::Grid grid;
     try {
-      kordavin::ReadText(g, text, std::int64_t{1} << 16);
+      grid = kordavin::ReadText(text, std::int64_t{1} << 16);
     } catch (const kordavin::Failure&) {
       return 0;
     }
-    const int found = kordavin::Lee(g, {ratios[k], kordavin::kListCapacity, k == 3});  // 3: portable passes
-    answers[k] = found ? g.V : -1;
+    kordavin::LeeScratch scratch(grid.m, grid.n);
+    const kordavin::Answer answer = kordavin::Lee(grid, scratch, form.options);
+    const int got = answer.found ? answer.V : -1;
+    if (first == -2) first = got;
+    if (got != first) std::abort();
   }
-  if (answers[0] != answers[1] || answers[0] != answers[2] || answers[0] != answers[3]) std::abort();
   return 0;
 }

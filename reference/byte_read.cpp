@@ -44,7 +44,7 @@ void ReadFrom(ByteGrid& s, Input& in) {
     ParseInstance(in, sink);
     AllocateSearch(s);
   } catch (const std::bad_alloc&) {
-    const Failure failure = DoesNotFit(in, s.m, s.n);
+    const Failure failure = DoesNotFit(in.name(), s.m, s.n);
     s = ByteGrid{};
     throw failure;
   }

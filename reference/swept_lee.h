@@ -1,5 +1,5 @@
 // swept_lee.h - the per-cell search on a byte grid, with one swept bit per
-// (cell, direction). The program searches bit rows instead (lee.h); this
+// (cell, direction). The program searches bit rows instead (search/lee.h); this
 // search is kept for the benchmark's per-cell column and as a second engine
 // that the tests hold to the plain waves record for record.
 //

@@ -3,7 +3,7 @@
 // PlainLee(s) runs the waves in their plainest form: every slide runs on to
 // the wall, passing over recorded cells, which it marks '#'. Same contract as
 // SweptLee (swept_lee.h: the records, their order, V) and the same answer as
-// Lee (lee.h), in O(m n max(m, n)) time. Not used by the program: the tests
+// Lee (src/search/lee.h), in O(m n max(m, n)) time. Not in the program: the tests
 // hold every faster engine to it on whole grids, and the benchmark times it
 // side by side (bench/engines_main.cpp).
 #pragma once

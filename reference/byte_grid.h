@@ -1,7 +1,8 @@
 // byte_grid.h - the instance as one byte per cell, with the state of the
 // per-cell searches that work on it: the plain waves (plain_waves.h), kept
 // as the reference, and the swept-bit search (swept_lee.h). The program
-// itself searches bit rows (grid.h); these serve the tests and the benchmark.
+// itself searches bit rows (src/grid.h); these serve the tests and the
+// benchmark, and are not linked into the program.
 //
 // Contract: after ReadBytes (byte_read.h) `m`, `n` and the grid `a` hold the
 // instance, and `c1`, `c2` have the capacity that every wave needs, so the
@@ -26,7 +27,7 @@ struct ByteGrid {
   std::vector<char> a;  // m * n cells, row-major
 
   // One bit per direction `dir`: a slide in that direction has walked onto
-  // the cell. Owned by Lee; zero before it runs.
+  // the cell. Written by SweptLee; zero before it runs.
   std::vector<std::uint8_t> swept;
 
   std::vector<Position> c1;  // current wave, first K entries valid

@@ -1,0 +1,109 @@
+// read.cpp - the sink of ParseInstance that writes bit rows. See read.h.
+#include "read.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "classify.h"
+
+namespace kordavin {
+namespace {
+
+// ORs `bits` into a row of words, every kSlots-th word, at bit offset `col`;
+// every set bit must land on a column of the row.
+inline void Put(std::uint64_t* row, std::size_t col, std::uint64_t bits) {
+  if (bits == 0) return;
+  const std::size_t w = col >> 6;
+  const unsigned off = static_cast<unsigned>(col & 63);
+  row[kSlots * w] |= bits << off;
+  if (off != 0 && (bits >> (64 - off)) != 0) row[kSlots * (w + 1)] |= bits >> (64 - off);
+}
+
+inline std::uint64_t LowBits(std::size_t count) {
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+struct BitSink {
+  Grid& g;
+  ClassifyFn classify = ActiveClassifier();
+  bool sized = false;
+  bool any_hash = false;
+
+  void Begin(std::int32_t m, std::int32_t n) {
+    g.m = m;
+    g.n = n;
+    sized = true;
+    g.Allocate(m, n);
+    g.hashes.Allocate(kSlots * static_cast<std::size_t>(m) * g.W);  // pages stay untouched, and free, without '#'
+  }
+
+  void Piece(std::int32_t i, std::size_t col, const char* bytes, std::size_t len) {
+    std::uint64_t* open = g.cells.data() + kSlots * static_cast<std::size_t>(i) * g.W + kOpen;
+    std::uint64_t* hash = g.hashes.data() + kSlots * static_cast<std::size_t>(i) * g.W + kHash;
+    char tail[64];
+    while (len > 0) {
+      const std::size_t take = std::min<std::size_t>(len, 64);
+      const char* p = bytes;
+      if (take < 64) {  // never read past the piece
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, bytes, take);
+        p = tail;
+      }
+      const ByteMasks masks = classify(p);
+      const std::uint64_t valid = LowBits(take);
+      Put(open, col, ~masks.blocked & valid);
+      const std::uint64_t h = masks.hash & valid;
+      any_hash |= h != 0;
+      Put(hash, col, h);
+      bytes += take;
+      col += take;
+      len -= take;
+    }
+  }
+
+  // Columns [stored, n) hold no byte of the word: they are open.
+  void EndRow(std::int32_t i, std::size_t stored) {
+    std::uint64_t* open = g.cells.data() + kSlots * static_cast<std::size_t>(i) * g.W + kOpen;
+    const auto n = static_cast<std::size_t>(g.n);
+    for (std::size_t col = stored; col < n;) {
+      const std::size_t take = std::min<std::size_t>(64 - (col & 63), n - col);
+      open[kSlots * (col >> 6)] |= LowBits(take) << (col & 63);
+      col += take;
+    }
+  }
+};
+
+// Runs `parse(sink)`; a memory failure anywhere in it, the read buffer's
+// included, becomes a Failure naming the input file.
+template <class Parse>
+Grid ReadWith(const std::string& name, Parse parse) {
+  Grid g;
+  BitSink sink{g};
+  try {
+    parse(sink);
+    if (!sink.any_hash) g.hashes.Release();
+  } catch (const std::bad_alloc&) {
+    if (sink.sized) throw DoesNotFit(name, g.m, g.n);
+    throw Failure(name, "not enough memory to read it");
+  }
+  return g;
+}
+
+}  // namespace
+
+Grid Read(const char* path) {
+  return ReadWith(path, [path](BitSink& sink) {
+    ReadFile(path, [&sink](Input& in) { ParseInstance(in, sink); });
+  });
+}
+
+Grid ReadText(std::string_view text, std::int64_t max_padded_cells) {
+  return ReadWith(kInputFile, [&](BitSink& sink) {
+    Input in(text);
+    in.set_max_padded_cells(max_padded_cells);
+    ParseInstance(in, sink);
+  });
+}
+
+}  // namespace kordavin

@@ -1,0 +1,27 @@
+// read.h - Read: the input file into bit rows (grid.h), by the token rules
+// and errors of input.h.
+//
+// Contract: returns the instance with kOpen (and kHash, when the grid holds
+// a '#') filled and every other word zero. Any input error is a Failure
+// naming the input file, and so is memory that cannot be had for the grid
+// ("does not fit in memory"). Reading keeps only n bytes of a row word,
+// never a byte per cell of the grid.
+// Cost: one pass over the file, O(file size + m W). Tested by
+// tests/read_test.cpp against the byte-grid reader, through both byte
+// classification kernels.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "basics.h"
+#include "grid.h"
+#include "input.h"
+
+namespace kordavin {
+
+Grid Read(const char* path = kInputFile);
+// Reads an instance held in memory; `max_padded_cells` lowers the maximum.
+Grid ReadText(std::string_view text, std::int64_t max_padded_cells = kMaxPaddedCells);
+
+}  // namespace kordavin

@@ -1,0 +1,196 @@
+// both_ends.cpp - the search from both ends. See both_ends.h.
+//
+// Why it is exact (no '#' cells). A slide from open cell x to open cell y
+// can be taken back from y to x, so the search from the last row's open
+// cells records, wave by wave, the cells within 1, 2, ... slides of them, as
+// the first row's search does from the first row. Only a start may be
+// blocked, and it never ends a slide. The first row's search runs its first
+// wave alone; after that each round runs a wave of the first row's search
+// and, while those are large, a wave of the last row's, and every wave of
+// either is checked, the first row's first, for a cell of its new front that
+// the other has recorded. Say the first such check follows the first row's
+// wave that records the cells a slides from the first row (a >= 2, as the
+// first wave runs alone), the last row's search having recorded those within
+// b slides of the last row: a sequence of a + b slides exists. None of
+// L < a + b does: its cell after a - 1 slides (L >= a - 1, or the first
+// row's search would have reached the last row in an earlier wave) is an
+// open cell within a - 1 slides of the first row and b of the last, and the
+// check of whichever search recorded it later would have stopped. Likewise
+// after a wave of the last row's search, with b + 1. The answer is L - 1,
+// and waves count from 0.
+//
+// Why it may hold only the last h rows. Its waves are those of the whole
+// grid until one of its slides would cross into row m - h - 1: that slide
+// passes over an open cell of row m - h first, which it gains (a recorded
+// cell there was gained in an earlier wave). So it stops at its first gain
+// in row m - h, its last wave unfinished and unused, and the first row's
+// search goes on alone, exact by itself. The same holds for the rows it has
+// copied so far, which grow ahead of it: at a gain in the first of them, it
+// starts again with all h rows copied.
+#include "search/both_ends.h"
+
+#include <algorithm>
+#include <cassert>
+#include <optional>
+
+namespace kordavin {
+
+LastRows::LastRows(const Grid& grid, std::int32_t last_rows)
+    : rows(last_rows), W(static_cast<std::int64_t>(grid.W)), scratch(last_rows, grid.n) {
+  assert(rows >= 2 && rows <= grid.m);
+  cells.Allocate(kSlots * static_cast<std::size_t>(rows) * grid.W + kTailWords);
+}
+
+namespace {
+
+// What a search's new front is checked against: the cells the other search
+// recorded before its own front, or those and its front.
+enum class Recorded { kBeforeFront, kWithFront };
+
+// True when the front of `side` holds a cell that `other` has recorded.
+bool FrontMeets(const Waves& side, const Waves& other, Recorded recorded) {
+  const std::int64_t lo = std::max(side.front_lo(), other.reach_lo());
+  const std::int64_t hi = std::min(side.front_hi(), other.reach_hi());
+  if (lo > hi) return false;
+  return side.VisitFront(lo, hi, [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
+    return (bits & (recorded == Recorded::kWithFront ? other.RecordedWord(i, w) : other.SeenWord(i, w))) != 0;
+  });
+}
+
+class BothEnds {
+ public:
+  BothEnds(const Grid& grid, Waves& from_first, LastRows& last, Helper* helper, const LeeOptions& options)
+      : grid_(grid),
+        from_first_(from_first),
+        last_(last),
+        helper_(helper),
+        options_(options),
+        origin_(grid.m - last.rows),
+        ahead_(options.copy_ahead) {
+    assert(ahead_ >= 1);
+    // The last row and the rows that the first waves reach, copied at once.
+    CopyFrom(std::max<std::int64_t>(last_.rows - 1 - ahead_, 0));
+    StartLast();
+  }
+
+  Answer Run() {
+    if (from_last_->Exhausted()) return {false, from_first_.V()};  // no open cell in the last row
+    for (;;) {
+      // A wave of each while the first row's waves are large, side by side
+      // on the helper; else the first row's alone. On small waves, as in a
+      // maze, the last row's cost about as much as the first row's, and walk
+      // branches that those would not (8% more time on the maze family with
+      // a wave of each). The last row's own first waves, a row or two, are
+      // small whatever follows.
+      const bool both = from_first_.NextWaveWork() >= options_.parallel_work;
+      const bool apart = both && helper_ != nullptr;
+      bool last_cut = false;
+      auto last_wave = [this, &last_cut] {
+        CopyAhead();
+        last_cut = from_last_->Wave();
+      };
+      if (apart) helper_->Post(last_wave);
+      const bool found = from_first_.Wave();
+      if (apart) {
+        helper_->Join();
+      } else if (both && !found) {
+        last_wave();
+      }
+      if (found) return {true, from_first_.V()};
+      // As if the first row's wave ran first: its new front against what the
+      // last row's search had recorded before its wave (kSeen, or kSeen and
+      // the front when that ran no wave or stopped its wave unfinished);
+      // then the last row's new front against all that the first row's has
+      // recorded.
+      if (FrontMeets(from_first_, *from_last_,
+                     !both || last_cut ? Recorded::kWithFront : Recorded::kBeforeFront)) {
+        return {true, from_first_.V() + from_last_->V() + (both ? 0 : 1)};
+      }
+      // The last row's wave reached the first row it holds: some of its
+      // slides may have been cut short there, so its new front may be wrong.
+      // With rows left to copy, it starts again on all of its rows; else the
+      // first row's search goes on alone, exact as ever.
+      if (last_cut && copied_ == 0) return {from_first_.RunToEnd(), from_first_.V()};
+      if (last_cut) {
+        RestartLast();
+        continue;
+      }
+      if (both && FrontMeets(*from_last_, from_first_, Recorded::kWithFront)) {
+        return {true, from_first_.V() + from_last_->V() + 1};
+      }
+      if (from_first_.Exhausted() || from_last_->Exhausted()) return {false, from_first_.V()};
+    }
+  }
+
+  // Waves of the last row's search, all its starts included.
+  WaveCounts LastCounts() const {
+    return {counts_.per_cell + from_last_->counts().per_cell, counts_.bit_rows + from_last_->counts().bit_rows};
+  }
+
+ private:
+  // The last rows' open words of rows [row, copied_) from the grid. They are
+  // copied as the search needs them, a margin ahead of the rows it has
+  // reached, so that its pages are touched by its own thread and only as
+  // far as it goes.
+  void CopyFrom(std::int64_t row) {
+    const std::uint64_t* from = grid_.cells.data() + kSlots * (origin_ + row) * last_.W;
+    std::uint64_t* to = last_.cells.data() + kSlots * row * last_.W;
+    for (std::int64_t at = 0; at < (copied_ - row) * last_.W; ++at) to[kSlots * at + kOpen] = from[kSlots * at + kOpen];
+    copied_ = row;
+  }
+
+  void StartLast() {
+    const Planes planes{last_.rows, grid_.n, last_.W, last_.cells.data(), nullptr};
+    from_last_.emplace(planes, last_.scratch, options_, StartRow::kLast, origin_);
+    from_last_->Begin();
+  }
+
+  // Before each wave of the last row's search: the copy a margin ahead of
+  // the rows it has reached, and its first row as the goal (a gain there
+  // means a slide may have been cut short).
+  void CopyAhead() {
+    const std::int64_t want = std::max<std::int64_t>(from_last_->reach_lo() - origin_ - ahead_, 0);
+    if (want < copied_) CopyFrom(std::max<std::int64_t>(std::min(want, copied_ - ahead_), 0));
+    from_last_->SetGoalRow(copied_ > 0 ? copied_ : origin_ > 0 ? 0 : -1);
+  }
+
+  // All rows copied, its search words cleared where it went, and its search
+  // begun again.
+  void RestartLast() {
+    const std::int64_t went = copied_;
+    CopyFrom(0);
+    std::uint64_t* words = last_.cells.data();
+    for (std::int64_t at = went * last_.W; at < last_.rows * last_.W; ++at) {
+      words[kSlots * at + kSeen] = words[kSlots * at + kWaveA] = words[kSlots * at + kWaveB] = 0;
+    }
+    counts_.per_cell += from_last_->counts().per_cell;
+    counts_.bit_rows += from_last_->counts().bit_rows;
+    StartLast();
+  }
+
+  const Grid& grid_;
+  Waves& from_first_;
+  LastRows& last_;
+  Helper* const helper_;
+  const LeeOptions& options_;
+  const std::int64_t origin_;  // the grid's row of the last rows' row 0
+  const std::int64_t ahead_;
+  std::int64_t copied_ = last_.rows;  // rows [copied_, rows) hold their open words
+  std::optional<Waves> from_last_;
+  WaveCounts counts_;  // of the last row's searches before a restart
+};
+
+}  // namespace
+
+Answer SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, Helper* helper,
+                      const LeeOptions& options, WaveCounts& counts) {
+  assert(!grid.has_hash() && grid.m >= 2 && from_first.V() == 0 && !from_first.Exhausted());
+  BothEnds search(grid, from_first, last, helper, options);
+  const Answer answer = search.Run();
+  const WaveCounts last_counts = search.LastCounts();
+  counts.per_cell += last_counts.per_cell;
+  counts.bit_rows += last_counts.bit_rows;
+  return answer;
+}
+
+}  // namespace kordavin

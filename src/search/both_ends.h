@@ -1,0 +1,42 @@
+// both_ends.h - the search from both ends: beside the first row's search, a
+// second one from the open cells of the last row, meeting in the middle.
+//
+// Contract: on a grid without '#' with m >= 2, given the first row's search
+// begun and past its first wave (unanswered, not exhausted), SearchBothEnds
+// returns the answer Lee would, with fewer waves where they are wide. The
+// last row's search runs on `last` (its planes over the last rows), on
+// `helper` when there is one, else after each wave of the first row's on
+// the calling thread. Both searches' counts are added to `counts`.
+// Memory: `last` holds kSlots words per word position of its rows, its
+// scratch, nothing more. Why the answer is exact: both_ends.cpp.
+// Tested by the both-ends engine forms (tests/engine_forms.h): in turn, on
+// two threads, over every row and over a few, copying far or one row ahead.
+#pragma once
+
+#include <cstdint>
+
+#include "basics.h"
+#include "grid.h"
+#include "search/helper.h"
+#include "search/lee.h"
+#include "search/scratch.h"
+#include "search/waves.h"
+
+namespace kordavin {
+
+// The planes and scratch of the search from the last row, over the last
+// `rows` rows of a grid (2 <= rows <= m); std::bad_alloc when they cannot be
+// had. Its open words are copied from the grid as the search reaches them.
+struct LastRows {
+  LastRows(const Grid& grid, std::int32_t rows);
+
+  std::int32_t rows;
+  std::int64_t W;
+  Plane cells;
+  LeeScratch scratch;
+};
+
+Answer SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, Helper* helper,
+                      const LeeOptions& options, WaveCounts& counts);
+
+}  // namespace kordavin

@@ -1,0 +1,103 @@
+// cell_step.cpp - the per-cell step: each slide of each front cell walked
+// through the planes a cell at a time. See waves.h for the state it keeps.
+//
+// Contract: runs one wave from the front listed in c1 (K cells); every cell
+// it gains joins the next wave's slot, and c2 while it fits (else the next
+// wave is not listed); true at the first gain in the goal row.
+// Time: each (cell, direction) is walked at most once per wave from a cell
+// recorded before it (a slide stops at recorded cells), '#' cells at most
+// twice per axis in all. Tested through whole answers with this step forced
+// (tests/engine_forms.h) against the references.
+#include <bit>
+
+#include "directions.h"
+#include "search/waves.h"
+
+namespace kordavin {
+namespace {
+
+// The axis of each direction (directions.h order).
+constexpr int kAxisOf[8] = {kVertical, kAntiDiagonal, kHorizontal, kDiagonal,
+                            kVertical, kAntiDiagonal, kHorizontal, kDiagonal};
+// Cells ahead in the list whose lines are fetched early.
+constexpr std::int32_t kAhead = 8;
+
+}  // namespace
+
+// Fetches the lines that the slides of a cell a few places ahead in the list
+// will read first, so that the misses of many cells overlap: a front of
+// cells scattered over a large grid is otherwise bound by memory latency.
+void Waves::Prefetch(const Position& p) const {
+  for (std::int64_t i = std::max<std::int64_t>(p.i - 1, 0); i <= std::min<std::int64_t>(p.i + 1, m_ - 1); ++i) {
+    const std::int64_t at = i * W_ + (p.j >> 6);
+    __builtin_prefetch(cells_ + kSlots * at);
+    if (hashes_ != nullptr) __builtin_prefetch(hashes_ + kSlots * at);
+  }
+}
+
+template <bool kHasHash>
+bool Waves::CellStep() {
+  const auto inside = [&](std::int64_t i, std::int64_t j) {
+    return static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(m_) &&
+           static_cast<std::uint64_t>(j) < static_cast<std::uint64_t>(n_);
+  };
+  for (std::int32_t s = 0; s < K_; ++s) {
+    if (s + kAhead < K_) Prefetch(scratch_.c1[static_cast<std::size_t>(s + kAhead)]);
+    const Position p = scratch_.c1[static_cast<std::size_t>(s)];
+    {  // The cell moves from the front to the recorded cells while its line
+       // is at hand; it stops slides either way.
+      const std::int64_t at = p.i * W_ + (p.j >> 6);
+      const std::uint64_t bit = Grid::BitOf(p.j);
+      Seen(at) |= bit;
+      Front(at) &= ~bit;
+    }
+    // Which slides can take a first step, found without a branch: in mazes
+    // and corridors most cannot, and a mispredicted branch at the end of
+    // every slide would cost more than the slides themselves.
+    unsigned moves = 0;
+    for (std::size_t dir = 0; dir < 8; ++dir) {
+      const std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
+      const bool in_grid = inside(in, jn);
+      const std::int64_t at = in_grid ? in * W_ + (jn >> 6) : 0;
+      std::uint64_t stop = Seen(at) | Front(at);
+      if constexpr (kHasHash) {
+        const std::uint64_t h = HashWord(at);
+        stop = (stop & ~h) | (Swept(kAxisOf[dir], at) & h);
+      }
+      const bool step = in_grid && ((OpenWord(at) & ~stop) >> (jn & 63) & 1) != 0;
+      moves |= static_cast<unsigned>(step) << dir;
+    }
+    for (; moves != 0; moves &= moves - 1) {
+      const auto dir = static_cast<std::size_t>(std::countr_zero(moves));
+      const int axis = kAxisOf[dir];
+      std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
+      for (; inside(in, jn); in += di[dir], jn += dj[dir]) {
+        const std::int64_t at = in * W_ + (jn >> 6);
+        const std::uint64_t bit = Grid::BitOf(jn);
+        if (!(OpenWord(at) & bit)) break;
+        ++steps_;
+        if (kHasHash && (HashWord(at) & bit)) {
+          if (Swept(axis, at) & bit) break;
+          Swept(axis, at) |= bit;
+          continue;
+        }
+        if ((Seen(at) | Front(at)) & bit) break;
+        if (Next(at) & bit) continue;
+        Next(at) |= bit;
+        ++next_.size;
+        if (Gained(in, bit)) return true;
+        if (L_ < list_capacity_) {
+          scratch_.c2[static_cast<std::size_t>(L_++)] = {static_cast<std::int32_t>(in), static_cast<std::int32_t>(jn)};
+        } else {
+          next_listed_ = false;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+template bool Waves::CellStep<true>();
+template bool Waves::CellStep<false>();
+
+}  // namespace kordavin

@@ -1,0 +1,80 @@
+// lee.cpp - Lee: which searches run, and the memory and thread of the
+// second. See lee.h for the contract.
+#include "search/lee.h"
+
+#include <algorithm>
+#include <cassert>
+#include <new>
+#include <optional>
+#include <system_error>
+
+#include "search/both_ends.h"
+#include "search/helper.h"
+#include "search/waves.h"
+#include "system.h"
+
+namespace kordavin {
+namespace {
+
+// Rows the search from the last row may cover within the memory budget: as
+// many as keep both searches' planes (kSlots words per word position each)
+// within a byte per cell of the grid and take at most half the memory free.
+std::int64_t LastRowsBudget(const Grid& g) {
+  const std::int64_t m = g.m;
+  const std::int64_t row_bytes = static_cast<std::int64_t>(kSlots * sizeof(std::uint64_t) * g.W);
+  return std::min(m * g.n / row_bytes - m, FreeBytes() / 2 / row_bytes);
+}
+
+}  // namespace
+
+Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, WaveCounts* counts) {
+  assert(options.list_capacity >= 1 && options.copy_ahead >= 1 && options.last_rows >= 0);
+  WaveCounts own_counts;
+  WaveCounts& waves = counts != nullptr ? *counts : own_counts;
+  waves = {};
+  Waves from_first(Planes::Of(grid), scratch, options, StartRow::kFirst);
+  switch (from_first.Begin()) {
+    case Waves::Opening::kSolved:
+      return {true, from_first.V()};
+    case Waves::Opening::kNoSolution:
+      return {false, from_first.V()};
+    case Waves::Opening::kWavesToRun:
+      break;
+  }
+  // Every answer from here on passes through `done`, which adds the first
+  // row's waves to the counts.
+  auto done = [&](Answer answer) {
+    waves.per_cell += from_first.counts().per_cell;
+    waves.bit_rows += from_first.counts().bit_rows;
+    return answer;
+  };
+  auto alone = [&] { return done({from_first.RunToEnd(), from_first.V()}); };
+  const double padded = static_cast<double>(grid.m) * static_cast<double>(grid.W) * 64;
+  if (options.ends == Ends::kFirstRow || grid.has_hash() || (options.ends == Ends::kAuto && padded < kBothEndsFrom)) {
+    return alone();
+  }
+  const std::int64_t budget = LastRowsBudget(grid);
+  const std::int64_t rows = std::clamp<std::int64_t>(options.last_rows > 0 ? options.last_rows : budget, 2, grid.m);
+  Ends ends = options.ends;
+  if (ends == Ends::kAuto) ends = 2 * budget >= grid.m && UsableProcessors() >= 2 ? Ends::kBothThreaded : Ends::kFirstRow;
+  if (ends == Ends::kFirstRow) return alone();
+  // A grid answered in the first wave (an open one) needs no second search.
+  if (from_first.Wave()) return done({true, from_first.V()});
+  if (from_first.Exhausted()) return done({false, from_first.V()});
+  // Without memory or a thread for the search from the last row, the one
+  // from the first row goes on alone.
+  std::optional<LastRows> last;
+  std::optional<Helper> helper;  // after `last`, so that it ends first
+  try {
+    last.emplace(grid, static_cast<std::int32_t>(rows));
+    if (ends == Ends::kBothThreaded) helper.emplace();
+  } catch (const std::bad_alloc&) {
+    last.reset();
+  } catch (const std::system_error&) {
+    last.reset();
+  }
+  if (!last) return alone();
+  return done(SearchBothEnds(grid, from_first, *last, helper ? &*helper : nullptr, options, waves));
+}
+
+}  // namespace kordavin

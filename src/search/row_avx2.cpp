@@ -1,0 +1,177 @@
+// row_avx2.cpp - see row_avx2.h.
+//
+// Within a group the slides are carried by shifts across the four lanes;
+// words past the row (in the last group) are masked off. A fill along the
+// row that runs out of a lane is completed lane by lane in scalar code
+// (rare: the fill must reach the lane's last cell).
+#include "search/row_avx2.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "search/fills.h"
+#include "simd.h"
+
+namespace kordavin {
+
+#ifdef KORDAVIN_X86
+template <bool kDown, bool kFromFront, bool kInFront>
+__attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& r, NextWave& next) {
+  std::uint64_t* const cv = r.carry_vertical;
+  std::uint64_t* const ch = r.carry_higher;
+  std::uint64_t* const cl = r.carry_lower;
+  const std::int64_t W = r.W;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ones = _mm256_set1_epi64x(-1);
+  const bool next_in_b = r.next_slot == kWaveB;
+  const std::int64_t g_lo = r.lo >> 2, g_hi = r.hi >> 2;
+  // The lanes of the row's last group that lie in the row.
+  const std::int64_t tail = W % 4;
+  const __m256i tail_valid = _mm256_set_epi64x(0, tail == 0 || tail > 2 ? -1 : 0, tail == 0 || tail > 1 ? -1 : 0, -1);
+  auto front_of = [&](std::int64_t w) -> std::uint64_t { return w >= 0 && w < W ? r.front_from[kSlots * w] : 0; };
+  __m256i prev = zero;          // the group passed last: its sh (going down) or sl (going up)
+  std::uint64_t prev_edge = 0;  // its bit that crosses into this group
+  __m256i prev_f = zero;        // and its front words of this row
+  std::uint64_t fill_carry = 0;
+  RowGain result{0, W, -1};
+  for (std::int64_t k = 0; k <= g_hi - g_lo; ++k) {
+    const std::int64_t g = kDown ? g_lo + k : g_hi - k;
+    const std::int64_t w0 = 4 * g;
+    const __m256i valid = w0 + 4 <= W ? ones : tail_valid;
+    const __m256i fs = kFromFront ? _mm256_and_si256(EveryFourth(r.front_from + kSlots * w0), valid) : zero;
+    const __m256i fr = kInFront ? _mm256_and_si256(EveryFourth(r.front_here + kSlots * w0), valid) : zero;
+    const __m256i sv = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cv + w0)), fs);
+    const __m256i sh = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ch + w0)), fs);
+    const __m256i sl = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cl + w0)), fs);
+    // What crosses into the group from the word ahead of it (not yet
+    // overwritten); from the group passed it is in prev.
+    const std::uint64_t ahead = kDown ? (w0 + 4 < W ? cl[w0 + 4] | (kFromFront ? front_of(w0 + 4) : 0) : 0)
+                                      : (w0 > 0 ? ch[w0 - 1] | (kFromFront ? front_of(w0 - 1) : 0) : 0);
+    // Most groups of a sparse front have nothing running into them: their
+    // carries are zero already and nothing is gained.
+    {
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(sv, sh), _mm256_or_si256(sl, fr));
+      const std::uint64_t edge = prev_edge | (kDown ? ahead & 1 : ahead >> 63);
+      if (_mm256_testz_si256(any, any) && (edge | fill_carry) == 0) {
+        prev = zero;
+        prev_f = zero;
+        prev_edge = 0;
+        continue;
+      }
+    }
+    // The four word positions of this row, transposed into open, seen and
+    // the two wave slots.
+    const std::uint64_t* P = r.cells + kSlots * w0;
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 4));
+    const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 8));
+    const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 12));
+    const __m256i t0 = _mm256_unpacklo_epi64(v0, v1), t1 = _mm256_unpackhi_epi64(v0, v1);
+    const __m256i t2 = _mm256_unpacklo_epi64(v2, v3), t3 = _mm256_unpackhi_epi64(v2, v3);
+    const __m256i open = _mm256_and_si256(_mm256_permute2x128_si256(t0, t2, 0x20), valid);
+    const __m256i seen = _mm256_permute2x128_si256(t1, t3, 0x20);
+    const __m256i wave_a = _mm256_permute2x128_si256(t0, t2, 0x31);
+    const __m256i wave_b = _mm256_permute2x128_si256(t1, t3, 0x31);
+    const __m256i next_words = next_in_b ? wave_b : wave_a;
+    __m256i moved_h, moved_l;
+    if constexpr (kDown) {  // groups ascending: the one below passed, the one above ahead
+      moved_h = _mm256_or_si256(_mm256_slli_epi64(sh, 1), _mm256_srli_epi64(LanesUp(prev, sh), 63));
+      moved_l = _mm256_or_si256(_mm256_srli_epi64(sl, 1), _mm256_slli_epi64(LanesDown(sl, InLane0(ahead)), 63));
+      prev = sh;
+      prev_edge = static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(sh))) >> 3;
+    } else {  // groups descending: the one above passed, the one below ahead
+      moved_h = _mm256_or_si256(_mm256_slli_epi64(sh, 1), _mm256_srli_epi64(LanesUp(InLane3(ahead), sh), 63));
+      moved_l = _mm256_or_si256(_mm256_srli_epi64(sl, 1), _mm256_slli_epi64(LanesDown(sl, prev), 63));
+      prev = sl;
+      prev_edge = static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(sl, 63)))) & 1;
+    }
+    const __m256i walk = _mm256_andnot_si256(_mm256_or_si256(seen, fr), open);
+    const __m256i vv = _mm256_and_si256(sv, walk);
+    const __m256i vh = _mm256_and_si256(moved_h, walk);
+    const __m256i vl = _mm256_and_si256(moved_l, walk);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cv + w0), vv);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ch + w0), vh);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cl + w0), vl);
+    const __m256i carried = _mm256_or_si256(_mm256_or_si256(vv, vh), vl);
+    if constexpr (!kInFront) {
+      const unsigned some = ~ZeroLanes(carried) & 15u;
+      if (some != 0) {
+        result.carry_lo = std::min<std::int64_t>(result.carry_lo, w0 + std::countr_zero(some));
+        result.carry_hi = std::max<std::int64_t>(result.carry_hi, w0 + 31 - std::countl_zero(some));
+      }
+    }
+    __m256i along = zero;
+    if constexpr (kInFront) {
+      if constexpr (kDown) {  // right: seeds from the cell below, by addition
+        const __m256i seeds = _mm256_and_si256(
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi64(fr, 1), _mm256_srli_epi64(LanesUp(prev_f, fr), 63)),
+                            InLane0(fill_carry)),
+            walk);
+        const __m256i sum = _mm256_add_epi64(walk, seeds);
+        along = _mm256_or_si256(_mm256_andnot_si256(sum, walk), seeds);
+        // A fill that ran to the top of lane 0, 1 or 2 goes on in the lane above.
+        if ((_mm256_movemask_pd(_mm256_castsi256_pd(along)) & 7) != 0) {
+          alignas(32) std::uint64_t a[4], p[4], f[4];
+          _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
+          for (int lane = 1; lane < 4; ++lane) {
+            a[lane] = FillUp(((f[lane] << 1) | ((a[lane - 1] | f[lane - 1]) >> 63)) & p[lane], p[lane]);
+          }
+          along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+        }
+        fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 3)) >> 63;
+      } else {  // left: seeds from the cell above, by doubling steps
+        const __m256i seeds = _mm256_and_si256(
+            _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi64(fr, 1), _mm256_slli_epi64(LanesDown(fr, prev_f), 63)),
+                            InLane3(fill_carry << 63)),
+            walk);
+        along = FillDown4(seeds, walk);
+        // A fill that ran to the bottom of lane 1, 2 or 3 goes on in the lane below.
+        if ((_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63))) & 14) != 0) {
+          alignas(32) std::uint64_t a[4], p[4], f[4];
+          _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
+          for (int lane = 2; lane >= 0; --lane) {
+            a[lane] = FillDown(((f[lane] >> 1) | (((a[lane + 1] | f[lane + 1]) & 1) << 63)) & p[lane], p[lane]);
+          }
+          along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+        }
+        fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 0)) & 1;
+      }
+      prev_f = fr;
+    }
+    const __m256i gained = _mm256_andnot_si256(next_words, _mm256_or_si256(carried, along));
+    const unsigned some = ~ZeroLanes(gained) & 15u;
+    if (some != 0) {
+      alignas(32) std::uint64_t add[4];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(add), gained);
+      for (unsigned left = some; left != 0;) {
+        // in the pass's order, like the scalar row
+        const int lane = kDown ? std::countr_zero(left) : 31 - std::countl_zero(left);
+        left &= ~(1u << lane);
+        next.Add(r.cells[kSlots * (w0 + lane) + r.next_slot], r.i, w0 + lane, add[lane]);
+        result.gained |= add[lane];
+      }
+    }
+  }
+  return result;
+}
+#else
+template <bool kDown, bool kFromFront, bool kInFront>
+RowGain SweepRowAvx2(const RowSweep&, NextWave&) {
+  return {};  // never called: HasAvx2() is false
+}
+#endif
+
+template RowGain SweepRowAvx2<true, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, true, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, false, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, false, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, true, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, false, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, false, false>(const RowSweep&, NextWave&);
+
+}  // namespace kordavin

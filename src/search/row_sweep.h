@@ -1,0 +1,83 @@
+// row_sweep.h - one row of a bit-row pass: the interface that the scalar row
+// (search/row_scalar.h) and the AVX2 row (search/row_avx2.h) both serve.
+//
+// A bit-row wave (search/bit_step.cpp) makes one pass down the rows, for the
+// slides that head down-left, down, down-right and right, and one pass up,
+// for up-left, up, up-right and left. In each pass, three carry rows hold
+// the slides running into the row from the row before: vertical, towards
+// higher columns and towards lower columns. A row of the pass:
+//   - takes the carries, plus the front of the row before (`front_from`),
+//     shifted one column for the diagonals, across word edges too;
+//   - keeps of them the cells a slide may walk onto: open, not recorded, not
+//     in the front of this row, and for a '#' cell not yet swept along the
+//     slide's axis (a '#' cell never stops a slide otherwise); these are the
+//     carries into the next row, and the cells gained;
+//   - in rows of the front (`front_here`), fills the slides along the row:
+//     right in the pass down, by addition, left in the pass up, by doubling
+//     steps, words visited in the direction of the fill so that it carries;
+//   - marks the swept bits of the '#' cells walked over;
+//   - adds the cells gained that are not '#' and not in the next wave yet
+//     to the next wave (NextWave::Add, in the pass's word order).
+// The row visits words [lo, hi]: the whole row when it holds or follows
+// front words; else the words with carries in and one word either side,
+// since a diagonal slide moves one word at most. Carries outside stay zero.
+// Tested: the AVX2 row against the scalar one on random rows of every width
+// up to several groups (tests/kernels_test.cpp), and both through whole
+// answers against the references.
+#pragma once
+
+#include <cstdint>
+
+#include "grid.h"
+#include "search/scratch.h"
+
+namespace kordavin {
+
+// Axes of the slides: their swept words in `hashes` (the vertical axis keeps
+// its swept bit of a '#' cell in kSeen, which a '#' cell has no other use for).
+enum Axis : int { kVertical = 0, kHorizontal = 1, kAntiDiagonal = 2, kDiagonal = 3 };
+
+// The next wave as the steps add to it: the word gains counted (a size for
+// the step choice) and, while they fit, noted with their bits, so that a
+// per-cell wave after a bit-row wave finds its cells without reading the grid.
+struct NextWave {
+  WordNote* notes = nullptr;  // notes_capacity + 1 entries; the last is scratch
+  std::int64_t noted = 0;     // over notes_capacity: the notes are lost
+  std::int64_t notes_capacity = 0;
+  std::int64_t size = 0;      // word gains (bit rows) or cells gained (per cell)
+
+  // Cells `add` of word w of row i, none of them in the next wave yet, join
+  // it through `next_word`; `add` may be zero. Noted without a branch while
+  // there is room: the entry past the last takes what does not count.
+  void Add(std::uint64_t& next_word, std::int64_t i, std::int64_t w, std::uint64_t add) {
+    next_word |= add;
+    size += add != 0;  // words, not cells: no popcount on baseline x86-64
+    if (noted <= notes_capacity) {
+      notes[noted] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(w), add};
+      noted += add != 0;
+    }
+  }
+};
+
+struct RowSweep {
+  std::int64_t i = 0;   // the row, as the next wave's notes name it
+  std::int64_t W = 0;   // words per row
+  std::int64_t lo = 0;  // the words visited
+  std::int64_t hi = -1;
+  std::uint64_t* cells = nullptr;   // the row's first word position, kSlots words each
+  std::uint64_t* hashes = nullptr;  // likewise in `hashes`; null on a grid without '#'
+  const std::uint64_t* front_from = nullptr;  // the front's words of the row before, kSlots apart
+  const std::uint64_t* front_here = nullptr;  // and of this row
+  int next_slot = kWaveB;
+  std::uint64_t* carry_vertical = nullptr;
+  std::uint64_t* carry_higher = nullptr;  // towards higher columns
+  std::uint64_t* carry_lower = nullptr;   // towards lower columns
+};
+
+struct RowGain {
+  std::uint64_t gained = 0;  // nonzero when some cell was gained
+  // The words with carries into the next row, for rows without front only.
+  std::int64_t carry_lo = 0, carry_hi = -1;
+};
+
+}  // namespace kordavin

@@ -1,0 +1,46 @@
+// system.cpp - see system.h.
+#include "system.h"
+
+#include <limits>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>     // sched_getaffinity
+#include <sys/mman.h>  // madvise
+#include <unistd.h>    // sysconf
+#endif
+
+namespace kordavin {
+
+void AdviseHugePages(void* p, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
+  // Only whole huge pages inside the block are advised, so no other
+  // allocation's memory is; a refusal (or no huge pages at all) leaves the
+  // small pages.
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+unsigned UsableProcessors() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
+}
+
+std::int64_t FreeBytes() {
+#if defined(_SC_AVPHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && size > 0) return static_cast<std::int64_t>(pages) * size;
+#endif
+  return std::numeric_limits<std::int64_t>::max();
+}
+
+}  // namespace kordavin

@@ -1,0 +1,78 @@
+// engine_forms.h - every form of the program's engine that the tests and the
+// fuzz targets hold to the references: the one table of LeeOptions.
+//
+// Each form forces a path that the shipped choice may take only on large
+// grids or on some processors: each step alone, a switch at every wave, lists
+// that overflow, the portable passes, and the search from both ends in turn
+// and on two threads, over every row, a few rows or the budgeted rows,
+// copying its rows far ahead or one row ahead (so that slides outrun the
+// copy and it starts again). Forms marked `large` also run on the benchmark
+// families at 2000 x 2000 (tests/families_test.cpp); the rest only on small
+// grids, where they cost little.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "search/lee.h"
+
+namespace kordavin::testing {
+
+struct EngineForm {
+  const char* name;
+  LeeOptions options;
+  bool large;  // also on the benchmark families at 2000 x 2000
+};
+
+inline constexpr std::int32_t kEveryRow = std::numeric_limits<std::int32_t>::max();  // last_rows
+
+inline const std::vector<EngineForm>& EngineForms() {
+  constexpr Ends kBoth = Ends::kBoth, kThreads = Ends::kBothThreaded;
+  constexpr double kPerCell = kAlwaysPerCell, kBits = kAlwaysBitRows;
+  static const std::vector<EngineForm> forms = {
+      {"as shipped", {}, true},
+      {"per-cell step only", {.cells_per_word = kPerCell}, true},
+      {"bit rows only", {.cells_per_word = kBits}, true},
+      {"switching often", {.cells_per_word = 1.0}, false},
+      {"lists of 3", {.cells_per_word = 4.0, .list_capacity = 3}, false},
+      {"as shipped, portable passes", {.portable_passes = true}, false},
+      {"bit rows only, portable passes", {.cells_per_word = kBits, .portable_passes = true}, true},
+      {"from the first row only", {.ends = Ends::kFirstRow}, true},
+      {"both ends", {.ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
+      {"both ends, per-cell step only",
+       {.cells_per_word = kPerCell, .ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
+      {"both ends, bit rows only",
+       {.cells_per_word = kBits, .ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
+      {"both ends, lists of 3",
+       {.cells_per_word = 4.0, .list_capacity = 3, .ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
+      {"both ends, the last 3 rows", {.ends = kBoth, .parallel_work = 0, .last_rows = 3}, false},
+      {"both ends, bit rows only, the last 4 rows",
+       {.cells_per_word = kBits, .ends = kBoth, .parallel_work = 0, .last_rows = 4}, false},
+      {"both ends, copying 1 row ahead",
+       {.ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow, .copy_ahead = 1}, false},
+      {"both ends, per-cell step only, the last 5 rows, copying 2 ahead",
+       {.cells_per_word = kPerCell, .ends = kBoth, .parallel_work = 0, .last_rows = 5, .copy_ahead = 2}, false},
+      {"both ends, rows as budgeted, a wave of each every round", {.ends = kBoth, .parallel_work = 0}, true},
+      {"both ends, rows as budgeted", {.ends = kBoth}, true},
+      {"both ends, beside waves of 20 steps", {.ends = kBoth, .parallel_work = 20, .last_rows = kEveryRow}, false},
+      {"both ends, beside waves of 50 steps", {.ends = kBoth, .parallel_work = 50}, true},
+      {"both ends, beside waves of 500 steps", {.ends = kBoth, .parallel_work = 500}, true},
+      {"both ends, the last 700 rows, copying 3 ahead",
+       {.ends = kBoth, .parallel_work = 0, .last_rows = 700, .copy_ahead = 3}, true},
+      {"two threads, beside waves of 20 steps",
+       {.ends = kThreads, .parallel_work = 20, .last_rows = kEveryRow, .copy_ahead = 2}, false},
+      {"two threads", {.ends = kThreads, .parallel_work = 0, .last_rows = kEveryRow, .copy_ahead = 2}, false},
+      {"two threads, bit rows only",
+       {.cells_per_word = kBits, .ends = kThreads, .parallel_work = 0, .last_rows = kEveryRow}, true},
+  };
+  return forms;
+}
+
+// `options` with the whole-state check after every wave.
+inline LeeOptions Verified(LeeOptions options) {
+  options.verify_waves = true;
+  return options;
+}
+
+}  // namespace kordavin::testing

@@ -1,0 +1,224 @@
+// kernels_test.cpp - each fast kernel against its plain twin, directly, on
+// random inputs: the fills along a row word against a cell-by-cell walk, the
+// AVX2 fill against the scalar one, the AVX2 row of a bit-row pass against
+// the scalar row at every row width up to several groups of four words, the
+// AVX2 byte classifier against the portable one, and the SSE2 word scan
+// against the portable scan. AVX2 cases are skipped on processors without it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "classify.h"
+#include "grid.h"
+#include "input.h"
+#include "search/fills.h"
+#include "search/row_avx2.h"
+#include "search/row_scalar.h"
+#include "simd.h"
+
+namespace kordavin {
+namespace {
+
+// A word with each bit set with probability `density` / 8 (1 to 8), so that
+// runs of open cells are short or long.
+std::uint64_t RandomWord(std::mt19937_64& rng, int density) {
+  std::uint64_t w = 0;
+  for (int k = 0; k < 64; k += 16) {
+    const std::uint64_t r = rng();
+    for (int b = 0; b < 16; ++b) {
+      if (static_cast<int>(r >> (3 * b % 48) & 7) < density) w |= std::uint64_t{1} << (k + b);
+    }
+  }
+  return w;
+}
+
+// From each seed, walk towards lower (or higher) bits while the cell is open.
+std::uint64_t WalkFill(std::uint64_t seeds, std::uint64_t open, bool down) {
+  std::uint64_t out = seeds;
+  for (int k = 0; k < 64; ++k) {
+    if (!(seeds >> k & 1)) continue;
+    for (int j = down ? k - 1 : k + 1; j >= 0 && j < 64 && (open >> j & 1); j += down ? -1 : 1) out |= std::uint64_t{1} << j;
+  }
+  return out;
+}
+
+TEST(Kernels, FillsMatchACellByCellWalk) {
+  const std::uint64_t seed = 17;
+  std::mt19937_64 rng(seed);
+  for (int round = 0; round < 100000; ++round) {
+    const std::uint64_t open = RandomWord(rng, 1 + round % 8);
+    const std::uint64_t seeds = RandomWord(rng, 1 + round % 3);
+    ASSERT_EQ(FillDown(seeds, open), WalkFill(seeds, open, true)) << "seed " << seed << " round " << round;
+    ASSERT_EQ(FillUp(seeds & open, open), WalkFill(seeds & open, open, false)) << "seed " << seed << " round " << round;
+  }
+}
+
+#ifdef KORDAVIN_X86
+__attribute__((target("avx2"))) void FillDown4Lanes(const std::uint64_t (&g)[4], const std::uint64_t (&p)[4],
+                                                     std::uint64_t (&out)[4]) {
+  const __m256i r = FillDown4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(g)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
+}
+#endif
+
+TEST(Kernels, FillDown4IsFillDownInEachLane) {
+#ifdef KORDAVIN_X86
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937_64 rng(19);
+  for (int round = 0; round < 50000; ++round) {
+    std::uint64_t g[4], p[4], out[4];
+    for (int lane = 0; lane < 4; ++lane) {
+      g[lane] = RandomWord(rng, 1 + (round + lane) % 3);
+      p[lane] = RandomWord(rng, 1 + (round + 2 * lane) % 8);
+    }
+    FillDown4Lanes(g, p, out);
+    for (int lane = 0; lane < 4; ++lane) ASSERT_EQ(out[lane], FillDown(g[lane], p[lane])) << "round " << round;
+  }
+#else
+  GTEST_SKIP() << "not built for x86-64";
+#endif
+}
+
+// The state one row of a pass reads and writes: the row before and the row
+// itself (kSlots words per word position, front in kWaveA, next wave in
+// kWaveB), the three carry rows, and the next wave's notes.
+struct RowState {
+  std::int64_t W = 0;
+  std::vector<std::uint64_t> cells;  // two rows and the tail the AVX2 row reads past
+  std::vector<std::uint64_t> carry;  // three rows of whole groups
+  std::vector<WordNote> notes;
+  NextWave next;
+
+  // Carries into the row in words [carry_lo, carry_hi] only.
+  RowState(std::mt19937_64& rng, std::int64_t words, std::int64_t n, std::int64_t carry_lo, std::int64_t carry_hi)
+      : W(words),
+        cells(2 * kSlots * static_cast<std::size_t>(words) + kTailWords, 0),
+        carry(3 * static_cast<std::size_t>((words + 3) & ~std::int64_t{3}), 0),
+        notes(2 * static_cast<std::size_t>(words) + 1) {
+    const int density = 1 + static_cast<int>(rng() % 8);
+    for (std::int64_t i = 0; i < 2; ++i) {
+      for (std::int64_t w = 0; w < W; ++w) {
+        const std::uint64_t in_row = 64 * (w + 1) <= n ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - 64 * w)) - 1;
+        std::uint64_t* word = &cells[kSlots * static_cast<std::size_t>(i * W + w)];
+        word[kOpen] = RandomWord(rng, density) & in_row;
+        word[kSeen] = RandomWord(rng, 2) & in_row;
+        word[kWaveA] = RandomWord(rng, 1) & in_row & ~word[kSeen];  // the front
+        word[kWaveB] = RandomWord(rng, 1) & in_row & ~word[kSeen];  // the next wave so far
+      }
+    }
+    const std::size_t row_words = carry.size() / 3;
+    for (std::size_t c = 0; c < 3; ++c) {
+      for (std::int64_t w = carry_lo; w <= carry_hi; ++w) {
+        carry[c * row_words + static_cast<std::size_t>(w)] = RandomWord(rng, 2);
+      }
+    }
+    next.notes = notes.data();
+    next.notes_capacity = static_cast<std::int64_t>(notes.size()) - 1 - static_cast<std::int64_t>(rng() % 3);
+  }
+
+  RowSweep Sweep(bool from_front, bool in_front, std::int64_t lo, std::int64_t hi) {
+    const std::size_t row_words = carry.size() / 3;
+    RowSweep r;
+    r.i = 1;
+    r.W = W;
+    r.lo = lo;
+    r.hi = hi;
+    r.cells = cells.data() + kSlots * W;
+    r.front_from = from_front ? cells.data() + kWaveA : nullptr;
+    r.front_here = in_front ? r.cells + kWaveA : nullptr;
+    r.next_slot = kWaveB;
+    r.carry_vertical = carry.data();
+    r.carry_higher = carry.data() + row_words;
+    r.carry_lower = carry.data() + 2 * row_words;
+    return r;
+  }
+};
+
+template <bool kDown, bool kFromFront, bool kInFront>
+void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
+  const std::int64_t W = 1 + static_cast<std::int64_t>(rng() % 14);
+  const std::int64_t n = 64 * (W - 1) + 1 + static_cast<std::int64_t>(rng() % 64);
+  // Carries in a span of words, and the words visited: the whole row, or
+  // for a row without front (as the pass visits it) the span and a word
+  // either side.
+  const auto carry_lo = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(W));
+  const std::int64_t carry_hi = carry_lo + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(W - carry_lo));
+  std::int64_t lo = 0, hi = W - 1;
+  if (!kFromFront && !kInFront) {
+    lo = std::max<std::int64_t>(carry_lo - 1, 0);
+    hi = std::min<std::int64_t>(carry_hi + 1, W - 1);
+  }
+  const std::uint64_t state_seed = rng();
+  std::mt19937_64 a_rng(state_seed), b_rng(state_seed);
+  RowState scalar(a_rng, W, n, carry_lo, carry_hi), avx2(b_rng, W, n, carry_lo, carry_hi);
+  const RowGain s = SweepRow<kDown, false, kFromFront, kInFront>(scalar.Sweep(kFromFront, kInFront, lo, hi), scalar.next);
+  const RowGain v = SweepRowAvx2<kDown, kFromFront, kInFront>(avx2.Sweep(kFromFront, kInFront, lo, hi), avx2.next);
+  const std::string where = context + " W " + std::to_string(W) + " n " + std::to_string(n) + " words " +
+                            std::to_string(lo) + ".." + std::to_string(hi) + " state seed " + std::to_string(state_seed);
+  ASSERT_EQ(s.gained, v.gained) << where;
+  if (!kInFront) {
+    ASSERT_EQ(s.carry_lo, v.carry_lo) << where;
+    ASSERT_EQ(s.carry_hi, v.carry_hi) << where;
+  }
+  ASSERT_EQ(scalar.carry, avx2.carry) << "carries differ " << where;
+  ASSERT_EQ(scalar.cells, avx2.cells) << "planes differ " << where;
+  ASSERT_EQ(scalar.next.size, avx2.next.size) << where;
+  ASSERT_EQ(scalar.next.noted, avx2.next.noted) << where;
+  for (std::int64_t k = 0; k < std::min(scalar.next.noted, scalar.next.notes_capacity + 1); ++k) {
+    const WordNote& x = scalar.notes[static_cast<std::size_t>(k)];
+    const WordNote& y = avx2.notes[static_cast<std::size_t>(k)];
+    ASSERT_TRUE(x.i == y.i && x.w == y.w && x.bits == y.bits) << "note " << k << " differs " << where;
+  }
+}
+
+TEST(Kernels, Avx2RowMatchesTheScalarRow) {
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  const std::uint64_t seed = 23;
+  std::mt19937_64 rng(seed);
+  for (int round = 0; round < 4000; ++round) {
+    const std::string context = "seed " + std::to_string(seed) + " round " + std::to_string(round);
+    ExpectRowsAgree<true, true, true>(rng, context + " down, from and in the front");
+    ExpectRowsAgree<true, true, false>(rng, context + " down, from the front");
+    ExpectRowsAgree<true, false, true>(rng, context + " down, in the front");
+    ExpectRowsAgree<true, false, false>(rng, context + " down, carries only");
+    ExpectRowsAgree<false, true, true>(rng, context + " up, from and in the front");
+    ExpectRowsAgree<false, true, false>(rng, context + " up, from the front");
+    ExpectRowsAgree<false, false, true>(rng, context + " up, in the front");
+    ExpectRowsAgree<false, false, false>(rng, context + " up, carries only");
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(Kernels, Avx2ClassifierMatchesThePortableOne) {
+  const ClassifyFn avx2 = ClassifyAvx2();
+  if (avx2 == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937_64 rng(11);
+  const char alphabet[] = {'0', '1', '#', '\0', ' ', 'a', '\x80', '\xff', '\x31', '\x23'};
+  char block[64];
+  for (int round = 0; round < 20000; ++round) {
+    for (char& c : block) c = alphabet[rng() % std::size(alphabet)];
+    const ByteMasks a = ClassifyPortable(block), b = avx2(block);
+    ASSERT_EQ(a.blocked, b.blocked) << "round " << round;
+    ASSERT_EQ(a.hash, b.hash) << "round " << round;
+  }
+}
+
+TEST(Kernels, WordScanMatchesThePortableScan) {
+  std::mt19937_64 rng(13);
+  const char alphabet[] = {'0', '1', '#', ' ', '\t', '\n', '\v', '\f', '\r', '\x08', '\x0e',
+                           '\x1f', '!', '\0', '\x80', '\x89', '\xa0', '\xff'};
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes(rng() % 80, '0');
+    for (char& c : bytes) c = rng() % 4 == 0 ? alphabet[rng() % std::size(alphabet)] : '0';
+    ASSERT_EQ(WordLength(bytes.data(), bytes.size()), WordLengthPortable(bytes.data(), bytes.size()))
+        << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace kordavin
