@@ -8,6 +8,8 @@
 //   auto          the program's engine as shipped, reporting on stderr how many
 //                 waves took each step (both searches' waves, from both ends)
 //   first         the program's engine from the first row alone, on one thread
+//   both-one-thread  the program's engine from both ends, the two searches in
+//                 turn on one thread
 //   read          only reads the instance the way the program does: the input floor
 // Not installed; errors are reported like the program's.
 #include <cstdio>
@@ -63,10 +65,12 @@ int main(int argc, char** argv) {
       RunBits({}, true);
     } else if (engine == "first") {
       RunBits({.ends = Ends::kFirstRow}, false);
+    } else if (engine == "both-one-thread") {
+      RunBits({.ends = Ends::kBoth}, false);
     } else if (engine == "read") {
       Read();
     } else {
-      std::fprintf(stderr, "usage: kordavin-bench plain|swept-bytes|cells|bits|auto|first|read\n");
+      std::fprintf(stderr, "usage: kordavin-bench plain|swept-bytes|cells|bits|auto|first|both-one-thread|read\n");
       return 2;
     }
     return 0;

@@ -16,7 +16,10 @@ namespace kordavin {
 
 #ifdef KORDAVIN_X86
 template <bool kDown, bool kFromFront, bool kInFront>
-__attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& r, NextWave& next) {
+__attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep r, NextWave& next_wave) {
+  // Worked on in a local copy: the stores into the planes cannot alias it,
+  // so its counts stay in registers.
+  NextWave next = next_wave;
   std::uint64_t* const cv = r.carry_vertical;
   std::uint64_t* const ch = r.carry_higher;
   std::uint64_t* const cl = r.carry_lower;
@@ -156,22 +159,23 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& r, NextWave
       }
     }
   }
+  next_wave = next;
   return result;
 }
 #else
 template <bool kDown, bool kFromFront, bool kInFront>
-RowGain SweepRowAvx2(const RowSweep&, NextWave&) {
+RowGain SweepRowAvx2(const RowSweep, NextWave&) {
   return {};  // never called: HasAvx2() is false
 }
 #endif
 
-template RowGain SweepRowAvx2<true, true, true>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<true, true, false>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<true, false, true>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<true, false, false>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<false, true, true>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<false, true, false>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<false, false, true>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<false, false, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, true, true>(RowSweep, NextWave&);
+template RowGain SweepRowAvx2<true, true, false>(RowSweep, NextWave&);
+template RowGain SweepRowAvx2<true, false, true>(RowSweep, NextWave&);
+template RowGain SweepRowAvx2<true, false, false>(RowSweep, NextWave&);
+template RowGain SweepRowAvx2<false, true, true>(RowSweep, NextWave&);
+template RowGain SweepRowAvx2<false, true, false>(RowSweep, NextWave&);
+template RowGain SweepRowAvx2<false, false, true>(RowSweep, NextWave&);
+template RowGain SweepRowAvx2<false, false, false>(RowSweep, NextWave&);
 
 }  // namespace kordavin

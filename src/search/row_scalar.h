@@ -14,10 +14,13 @@
 namespace kordavin {
 
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
-RowGain SweepRow(const RowSweep& r, NextWave& next) {
+RowGain SweepRow(const RowSweep r, NextWave& next_wave) {
   // The diagonal slides of this pass, by where they shift.
   constexpr int kToHigh = kDown ? kDiagonal : kAntiDiagonal;  // down-right, up-right
   constexpr int kToLow = kDown ? kAntiDiagonal : kDiagonal;   // down-left, up-left
+  // Worked on in a local copy: the stores into the planes cannot alias it,
+  // so its counts stay in registers.
+  NextWave next = next_wave;
   std::uint64_t* const cv = r.carry_vertical;
   std::uint64_t* const ch = r.carry_higher;
   std::uint64_t* const cl = r.carry_lower;
@@ -93,6 +96,7 @@ RowGain SweepRow(const RowSweep& r, NextWave& next) {
     next.Add(word[r.next_slot], r.i, w, add);
     result.gained |= add;
   }
+  next_wave = next;
   return result;
 }
 

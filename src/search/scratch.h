@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "basics.h"
@@ -48,6 +49,26 @@ class Scratch {
   std::size_t size_ = 0;
 };
 
+// Allocates whole cache lines, aligned: the two searches write their carry
+// rows on two threads, and rows that shared a line with other data would
+// make every pass wait on the other thread (about 10% slower with both
+// searches' carries adjacent on the heap); aligned, the AVX2 row's loads
+// never split a line either.
+template <class T>
+struct CacheLineAllocator {
+  using value_type = T;
+  static constexpr std::size_t kLine = 64;
+  CacheLineAllocator() = default;
+  template <class U>
+  explicit CacheLineAllocator(const CacheLineAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    const std::size_t bytes = (count * sizeof(T) + kLine - 1) / kLine * kLine;
+    return static_cast<T*>(::operator new(bytes, std::align_val_t{kLine}));
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{kLine}); }
+  friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) { return true; }
+};
+
 struct LeeScratch {
   LeeScratch() = default;
   LeeScratch(std::int32_t m, std::int32_t n);
@@ -57,7 +78,7 @@ struct LeeScratch {
   // Three rows of slides in flight (vertical, towards higher columns,
   // towards lower columns), each rounded up to whole groups of four words
   // for the AVX2 passes; zero between passes.
-  std::vector<std::uint64_t> carry;
+  std::vector<std::uint64_t, CacheLineAllocator<std::uint64_t>> carry;
   std::size_t carry_row_words = 0;
 };
 

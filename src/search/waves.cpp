@@ -148,10 +148,13 @@ bool Waves::RunToEnd() {
 // already, cell by cell), and the next wave becomes the front.
 void Waves::Finish(bool front_merged) {
   if (!front_merged) {
-    VisitLocalFront(0, m_ - 1, [&](std::int64_t i, std::int64_t w, std::uint64_t) {
-      const std::int64_t at = i * W_ + w;
-      Seen(at) |= Front(at);
-      Front(at) = 0;
+    std::uint64_t* const cells = cells_;
+    const std::int64_t W = W_;
+    const int front = front_slot_;
+    VisitLocalFront<true>(0, m_ - 1, [cells, W, front](std::int64_t i, std::int64_t w, std::uint64_t) {
+      std::uint64_t* const word = cells + kSlots * (i * W + w);
+      word[kSeen] |= word[front];
+      word[front] = 0;
       return false;
     });
   }

@@ -169,8 +169,9 @@ class Waves {
   template <bool kHasHash, bool kDown>
   bool SweepRows();  // bit_step.cpp
   void Finish(bool front_merged);
-  // VisitFront in the planes' rows; the one place that picks the front's form.
-  template <class Visit>
+  // VisitFront in the planes' rows; the one place that picks the front's
+  // form. kWhole: every row, without the checks of [lo, hi].
+  template <bool kWhole = false, class Visit>
   bool VisitLocalFront(std::int64_t lo, std::int64_t hi, Visit visit) const;
 
   static constexpr double kGuessedSteps = 16;  // eight slides of two cells
@@ -209,19 +210,21 @@ class Waves {
   WaveCounts counts_;
 };
 
-template <class Visit>
+template <bool kWhole, class Visit>
 bool Waves::VisitLocalFront(std::int64_t lo, std::int64_t hi, Visit visit) const {
   if (front_listed_) {
-    for (std::int32_t s = 0; s < K_; ++s) {
-      const Position p = scratch_.c1[static_cast<std::size_t>(s)];
-      if (p.i >= lo && p.i <= hi && visit(p.i, p.j >> 6, Grid::BitOf(p.j))) return true;
+    const Position* list = &scratch_.c1[0];
+    for (std::int32_t s = 0, count = K_; s < count; ++s) {
+      const Position p = list[s];
+      if ((kWhole || (p.i >= lo && p.i <= hi)) && visit(p.i, p.j >> 6, Grid::BitOf(p.j))) return true;
     }
     return false;
   }
   if (front_notes_ != kNoNotes) {
-    for (std::int64_t k = 0; k < front_notes_; ++k) {
-      const WordNote& note = scratch_.notes_front[static_cast<std::size_t>(k)];
-      if (note.i >= lo && note.i <= hi && visit(note.i, note.w, note.bits)) return true;
+    const WordNote* notes = &scratch_.notes_front[0];
+    for (std::int64_t k = 0, count = front_notes_; k < count; ++k) {
+      const WordNote note = notes[k];
+      if ((kWhole || (note.i >= lo && note.i <= hi)) && visit(note.i, note.w, note.bits)) return true;
     }
     return false;
   }
