@@ -16,7 +16,8 @@
 //               row blocked: long and few slides, the whole spiral searched,
 //               then "NO SOLUTION".
 // Cost: O(M N) time; the maze needs about 5 bytes per maze cell.
-// Tested by tests/bench_gen_test.cpp (determinism, designed solvability).
+// Tested by tests/families_test.cpp (determinism, designed solvability, and
+// every engine's answer on each family).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -7,7 +7,11 @@
 // answer file is opened, so a failure there leaves that file untouched.
 // Tested end to end by tests/e2e_test.cpp.
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <new>
+
+#include <unistd.h>
 
 #include "answer_file.h"
 #include "read.h"
@@ -25,11 +29,26 @@ LeeScratch ScratchFor(const Grid& grid) {
   }
 }
 
+constexpr char kOutOfMemory[] = "kordavin: kordavin07.in: out of memory\n";
+
+// Where the process has almost no memory at all, not even for the exception
+// object, the runtime cannot throw std::bad_alloc and calls terminate with
+// no exception active: that is reported like any memory failure. Any other
+// terminate is a programmer error and aborts as usual.
+[[noreturn]] void OnTerminate() {
+  if (std::current_exception() == nullptr) {
+    (void)!write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1);
+    std::_Exit(1);
+  }
+  std::abort();
+}
+
 }  // namespace
 }  // namespace kordavin
 
 int main() {
   using namespace kordavin;
+  std::set_terminate(OnTerminate);
   try {
     Grid grid = Read(kInputFile);
     LeeScratch scratch = ScratchFor(grid);
@@ -41,7 +60,7 @@ int main() {
   } catch (const std::bad_alloc&) {
     // Beyond the grid and the scratch only small allocations remain
     // (messages, the answer's text), whose failure names no size.
-    std::fprintf(stderr, "kordavin: %s: out of memory\n", kInputFile);
+    std::fputs(kOutOfMemory, stderr);
   }
   return 1;
 }

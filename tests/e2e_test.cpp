@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -210,6 +211,37 @@ TEST(EndToEnd, GridThatDoesNotFitInMemory) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "kordavin: kordavin07.in: the grid of 60000 x 60000 cells does not fit in memory\n");
   EXPECT_EQ(Slurp(d / "kordavin.out"), "7\n");
+}
+
+// Address-space limits from where the loader can barely start the program
+// to where a 3 x 3 grid fits: every run that the program itself starts ends
+// either with the answer or with one line that names the input file (the
+// read buffer, the planes or the lists failing), the answer file untouched.
+TEST(EndToEnd, EveryMemoryFailureNamesTheInputFile) {
+  if (Instrumented()) GTEST_SKIP() << "address-space limit under instrumentation";
+  Folder d;
+  Put(d / "kordavin07.in", "3 3\n000\n000\n000\n");
+  int failures = 0, answers = 0;
+  for (long limit_kb = 3000; limit_kb <= 40000; limit_kb += 250) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit_kb));
+    Put(d / "kordavin.out", "7\n");
+    const Outcome r = d.Kordavin("", limit_kb);
+    if (r.status == 127) continue;  // the loader could not map the libraries
+    EXPECT_EQ(r.out, "");
+    if (r.status == 0) {
+      ++answers;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(Slurp(d / "kordavin.out"), "0\n");
+      continue;
+    }
+    ++failures;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("kordavin: kordavin07.in: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Slurp(d / "kordavin.out"), "7\n");
+  }
+  EXPECT_GT(failures, 0) << "no limit made the program itself fail";
+  EXPECT_GT(answers, 0) << "no limit let the program answer";
 }
 
 // A row word of a gigabyte, streamed through a pipe, is read within 200 MB of

@@ -36,10 +36,9 @@
 namespace kordavin {
 
 LastRows::LastRows(const Grid& grid, std::int32_t last_rows)
-    : rows(last_rows), W(static_cast<std::int64_t>(grid.W)) {
+    : rows(last_rows), W(static_cast<std::int64_t>(grid.W)), scratch(last_rows, grid.n) {
   assert(rows >= 2 && rows <= grid.m);
   cells.Allocate(kSlots * static_cast<std::size_t>(rows) * grid.W + kTailWords);
-  scratch = LeeScratch(rows, grid.n);
 }
 
 namespace {

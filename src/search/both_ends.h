@@ -32,7 +32,7 @@ struct LastRows {
 
   std::int32_t rows;
   std::int64_t W;
-  Plane cells;  // allocated before the scratch: see the constructor
+  Plane cells;
   LeeScratch scratch;
 };
 
