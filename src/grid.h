@@ -63,7 +63,7 @@ class Plane {
 // The words of one word position, in `cells` and in `hashes`.
 enum Slot : int { kOpen = 0, kSeen = 1, kWaveA = 2, kWaveB = 3 };
 inline constexpr int kHash = 0;  // in `hashes`; slots 1 .. 3 are the search's
-inline constexpr std::size_t kSlots = 4;
+inline constexpr int kSlots = 4;
 // Words allocated past the last row's, for the AVX2 passes.
 inline constexpr std::size_t kTailWords = 16;
 
@@ -95,11 +95,5 @@ struct Grid {
     return has_hash() && (hashes.data()[At(i, j) * kSlots + kHash] & BitOf(j));
   }
 };
-
-// 1 when (i, j) lies in the grid and is open.
-inline int OK(const Grid& g, std::int64_t i, std::int64_t j) {
-  if (i < 0 || i >= g.m || j < 0 || j >= g.n) return 0;
-  return g.Open(i, j);
-}
 
 }  // namespace kordavin

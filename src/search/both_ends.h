@@ -18,7 +18,7 @@
 #include "basics.h"
 #include "grid.h"
 #include "search/helper.h"
-#include "search/lee.h"
+#include "search/options.h"
 #include "search/scratch.h"
 #include "search/waves.h"
 

@@ -71,11 +71,10 @@ bool Waves::CellStep() {
       const auto dir = static_cast<std::size_t>(std::countr_zero(moves));
       const int axis = kAxisOf[dir];
       std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
-      for (; inside(in, jn); in += di[dir], jn += dj[dir]) {
+      for (; OK(in, jn); in += di[dir], jn += dj[dir]) {
+        ++steps_;
         const std::int64_t at = in * W_ + (jn >> 6);
         const std::uint64_t bit = Grid::BitOf(jn);
-        if (!(OpenWord(at) & bit)) break;
-        ++steps_;
         if (kHasHash && (HashWord(at) & bit)) {
           if (Swept(axis, at) & bit) break;
           Swept(axis, at) |= bit;

@@ -17,6 +17,10 @@ namespace kordavin {
 #ifdef KORDAVIN_X86
 template <bool kDown, bool kFromFront, bool kInFront>
 __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep r, NextWave& next_wave) {
+  // Short names, by the three kinds of slide of the pass (v vertical, h
+  // towards higher columns, l towards lower): c* the carries in from the row
+  // before, s* those plus the front of the row before, moved_* the diagonal
+  // ones shifted a column, v* what walks on over this row (the carries out).
   // Worked on in a local copy: the stores into the planes cannot alias it,
   // so its counts stay in registers.
   NextWave next = next_wave;

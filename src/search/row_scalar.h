@@ -18,6 +18,10 @@ RowGain SweepRow(const RowSweep r, NextWave& next_wave) {
   // The diagonal slides of this pass, by where they shift.
   constexpr int kToHigh = kDown ? kDiagonal : kAntiDiagonal;  // down-right, up-right
   constexpr int kToLow = kDown ? kAntiDiagonal : kDiagonal;   // down-left, up-left
+  // Short names, by the three kinds of slide of the pass (v vertical, h
+  // towards higher columns, l towards lower): c* the carries in from the row
+  // before, s* those plus the front of the row before, moved_* the diagonal
+  // ones shifted a column, v* what walks on over this row (the carries out).
   // Worked on in a local copy: the stores into the planes cannot alias it,
   // so its counts stay in registers.
   NextWave next = next_wave;

@@ -51,6 +51,12 @@
 // A per-cell wave moves each front cell into kSeen as it takes the cell up
 // (its line is at hand then); a bit-row wave merges the front after both
 // passes.
+//
+// Cost: a wave's step as its file says; between waves, the front's merge
+// and the swap of the roles, O(front). Memory: none of its own beyond this
+// object; the planes and the scratch are the caller's.
+// Tested through Lee in every form of tests/engine_forms.h, with the whole
+// state checked after every wave (LeeOptions::verify_waves).
 #pragma once
 
 #include <algorithm>
@@ -58,7 +64,7 @@
 #include <string>
 
 #include "grid.h"
-#include "search/lee.h"
+#include "search/options.h"
 #include "search/row_sweep.h"
 #include "search/scratch.h"
 
@@ -151,6 +157,11 @@ class Waves {
     return axis == kVertical ? cells_[kSlots * at + kSeen] : hashes_[kSlots * at + axis];
   }
 
+  // True when (i, j) lies in the planes and is open: where a slide may walk.
+  bool OK(std::int64_t i, std::int64_t j) const {
+    return static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(m_) &&
+           static_cast<std::uint64_t>(j) < static_cast<std::uint64_t>(n_) && (OpenWord(i * W_ + (j >> 6)) >> (j & 63) & 1);
+  }
   bool OneRowSolved() const;
   void Start();
   double SpanWords() const { return static_cast<double>(front_hi_ - front_lo_ + 1) * static_cast<double>(W_); }

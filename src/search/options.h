@@ -1,0 +1,67 @@
+// options.h - what callers may set about the search (LeeOptions) and what
+// it reports (WaveCounts). Every option changes only how the answer is
+// found, never the answer: the tests run every form of them
+// (tests/engine_forms.h) against the references.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "search/scratch.h"
+
+namespace kordavin {
+
+// Which searches run: the one from the first row and, on a grid without '#'
+// of m >= 2, one from the open cells of the last row beside it. A grid with
+// '#' always takes the first row's alone.
+enum class Ends {
+  kAuto,          // kBothThreaded for grids of kBothEndsFrom padded cells or more, where
+                  // the process may use two processors and the budget of last_rows
+                  // covers at least half the rows; else kFirstRow
+  kFirstRow,      // the first row's alone
+  kBoth,          // both, on the calling thread, the last row's waves after the first's
+  kBothThreaded,  // both, the last row's waves on a helper thread beside the first's
+};
+inline constexpr double kBothEndsFrom = 1 << 20;
+
+inline constexpr double kAlwaysPerCell = std::numeric_limits<double>::infinity();
+inline constexpr double kAlwaysBitRows = 0.0;
+
+struct LeeOptions {
+  // A wave takes the per-cell step while |front| * (cells walked per front
+  // cell, measured on the last per-cell wave) <= cells_per_word * (words of
+  // the rows the front spans). kAlwaysBitRows and kAlwaysPerCell force one
+  // step (the per-cell step only while the front fits in the lists).
+  double cells_per_word = 0.5;
+  // Positions the per-cell lists may hold (at most kListCapacity); a front
+  // that does not fit takes the bit rows. Tests make it tiny.
+  std::size_t list_capacity = kListCapacity;
+  // Bit-row passes on a grid without '#' take four words at a time with AVX2
+  // where the processor has it; true keeps them to the portable loop.
+  bool portable_passes = false;
+  Ends ends = Ends::kAuto;
+  // From both ends, the search from the last row takes a wave beside the
+  // first row's only when that takes at least this many steps (cells walked
+  // or words passed); 0: always.
+  double parallel_work = 1 << 14;
+  // Rows the search from the last row covers: 0 for as many as keep both
+  // searches within a byte per cell of the grid and within half the memory
+  // that is free; else this many, at least 2, and every row for m or more.
+  std::int32_t last_rows = 0;
+  // Rows of the grid the search from the last row copies ahead of the rows
+  // it has reached; at least 1. Tests make it tiny.
+  std::int32_t copy_ahead = 128;
+  // After every wave, check the whole state of the planes and lists (every
+  // invariant that search/waves.h states) and throw std::logic_error naming
+  // the first one broken. O(m W) a wave: for tests on small grids.
+  bool verify_waves = false;
+};
+
+// Waves that each step ran, both searches' together: for the benchmark.
+struct WaveCounts {
+  std::int64_t per_cell = 0;
+  std::int64_t bit_rows = 0;
+};
+
+}  // namespace kordavin
