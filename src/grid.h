@@ -12,9 +12,10 @@
 //           says what it keeps there). They sit beside kOpen because a slide
 //           walked cell by cell asks about all four words of one position at
 //           once, and interleaved they share one cache line.
-// and, only when the grid holds a '#' at all, four in `hashes`: kHash (1
-// where the cell holds '#': open, but never a stopping place) and three
-// words that the search keeps beside it (its swept bits).
+// and, only when the grid holds a '#' at all, four in `hashes` (allocated
+// by the reader at the first '#'): kHash (1 where the cell holds '#': open,
+// but never a stopping place) and three words that the search keeps beside
+// it (its swept bits).
 // The instance's words (kOpen, kHash) are written only by the reader.
 //
 // Memory: 4 bits per padded cell without '#', 8 bits with; the words come

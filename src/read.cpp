@@ -28,19 +28,17 @@ struct BitSink {
   Grid& g;
   ClassifyFn classify = ActiveClassifier();
   bool sized = false;
-  bool any_hash = false;
 
   void Begin(std::int32_t m, std::int32_t n) {
     g.m = m;
     g.n = n;
     sized = true;
     g.Allocate(m, n);
-    g.hashes.Allocate(kSlots * static_cast<std::size_t>(m) * g.W);  // pages stay untouched, and free, without '#'
   }
 
   void Piece(std::int32_t i, std::size_t col, const char* bytes, std::size_t len) {
-    std::uint64_t* open = g.cells.data() + kSlots * static_cast<std::size_t>(i) * g.W + kOpen;
-    std::uint64_t* hash = g.hashes.data() + kSlots * static_cast<std::size_t>(i) * g.W + kHash;
+    const std::size_t row = kSlots * static_cast<std::size_t>(i) * g.W;
+    std::uint64_t* open = g.cells.data() + row + kOpen;
     char tail[64];
     while (len > 0) {
       const std::size_t take = std::min<std::size_t>(len, 64);
@@ -54,8 +52,12 @@ struct BitSink {
       const std::uint64_t valid = LowBits(take);
       Put(open, col, ~masks.blocked & valid);
       const std::uint64_t h = masks.hash & valid;
-      any_hash |= h != 0;
-      Put(hash, col, h);
+      if (h != 0) {
+        // The '#' plane is allocated at the first '#': a grid without one
+        // never asks for its memory, and the rows before hold no '#' bits.
+        if (!g.hashes) g.hashes.Allocate(kSlots * static_cast<std::size_t>(g.m) * g.W);
+        Put(g.hashes.data() + row + kHash, col, h);
+      }
       bytes += take;
       col += take;
       len -= take;
@@ -82,7 +84,6 @@ Grid ReadWith(const std::string& name, Parse parse) {
   BitSink sink{g};
   try {
     parse(sink);
-    if (!sink.any_hash) g.hashes.Release();
   } catch (const std::bad_alloc&) {
     if (sink.sized) throw DoesNotFit(name, g.m, g.n);
     throw Failure(name, "not enough memory to read it");

@@ -266,25 +266,46 @@ TEST(EndToEnd, GigabyteRowWordInBoundedMemory) {
 // alone, and the answer is the same. 8192 x 8192, 45% blocked at random:
 // reading it takes about 75 MB of address space, and the second search about
 // 30 MB more, so 92 MB leave it out.
-TEST(EndToEnd, SameAnswerWithoutMemoryForTheSearchFromTheLastRow) {
-  if (Instrumented()) GTEST_SKIP() << "address-space limit under instrumentation";
-  Folder d;
-  constexpr int kSide = 8192;
-  std::string text = std::to_string(kSide) + " " + std::to_string(kSide) + "\n";
+// A side x side grid without '#', each cell blocked with `percent`% chance.
+std::string RandomGridText(int side, int percent) {
+  std::string text = std::to_string(side) + " " + std::to_string(side) + "\n";
   std::uint64_t x = 7;
-  for (int i = 0; i < kSide; ++i) {
-    for (int j = 0; j < kSide; ++j) {
+  for (int i = 0; i < side; ++i) {
+    for (int j = 0; j < side; ++j) {
       x = x * 6364136223846793005u + 1442695040888963407u;  // 64-bit LCG, upper bits
-      text += (x >> 33) % 100 < 45 ? '1' : '0';
+      text += (x >> 33) % 100 < static_cast<std::uint64_t>(percent) ? '1' : '0';
     }
     text += '\n';
   }
-  Put(d / "kordavin07.in", text);
+  return text;
+}
+
+TEST(EndToEnd, SameAnswerWithoutMemoryForTheSearchFromTheLastRow) {
+  if (Instrumented()) GTEST_SKIP() << "address-space limit under instrumentation";
+  Folder d;
+  Put(d / "kordavin07.in", RandomGridText(8192, 45));
   const Outcome roomy = d.Kordavin();
   ASSERT_EQ(roomy.status, 0) << roomy.err;
   const std::string answer = Slurp(d / "kordavin.out");
   EXPECT_NE(answer, "NO SOLUTION");
   const Outcome tight = d.Kordavin("", 92000);
+  EXPECT_EQ(tight.status, 0) << tight.err;
+  EXPECT_EQ(tight.err, "");
+  EXPECT_EQ(Slurp(d / "kordavin.out"), answer);
+}
+
+// The README's memory figure holds under an address-space limit: a grid
+// without '#' needs 4 bits per padded cell and about 20 MB more (program,
+// read buffer, lists), never the '#' plane it does not use. 8192 x 8192:
+// 32 MiB of bit rows, run within 32 MiB + 24 MiB.
+TEST(EndToEnd, GridWithoutHashRunsWithinTheDocumentedMemory) {
+  if (Instrumented()) GTEST_SKIP() << "address-space limit under instrumentation";
+  Folder d;
+  Put(d / "kordavin07.in", RandomGridText(8192, 30));
+  const Outcome roomy = d.Kordavin();
+  ASSERT_EQ(roomy.status, 0) << roomy.err;
+  const std::string answer = Slurp(d / "kordavin.out");
+  const Outcome tight = d.Kordavin("", (32 + 24) * 1024);
   EXPECT_EQ(tight.status, 0) << tight.err;
   EXPECT_EQ(tight.err, "");
   EXPECT_EQ(Slurp(d / "kordavin.out"), answer);

@@ -92,7 +92,10 @@ class BothEnds {
       if (apart) helper_->Post(last_wave);
       const bool found = from_first_.Wave();
       if (apart) {
-        helper_->Join();
+        // Run here if the helper has not started it: the two searches are
+        // then in turn on one thread, which is exact as well. After a
+        // found answer the last row's wave is not needed.
+        helper_->Finish(!found);
       } else if (both && !found) {
         last_wave();
       }

@@ -26,9 +26,10 @@ void WaitFor(const std::atomic<std::int64_t>& a, std::int64_t want) {
 Helper::Helper() : thread_([this] { Loop(); }) {}
 
 Helper::~Helper() {
-  Join();
-  quit_ = true;
-  Post([] {});
+  Finish(false);
+  quit_.store(true, std::memory_order_relaxed);  // published by the release below
+  posted_.store(++jobs_, std::memory_order_release);
+  posted_.notify_one();
   thread_.join();
 }
 
@@ -38,12 +39,30 @@ void Helper::Post(std::function<void()> job) {
   posted_.notify_one();
 }
 
-void Helper::Join() const { WaitFor(done_, jobs_); }
+bool Helper::Claim(std::int64_t k) {
+  std::int64_t before = k - 1;
+  return claimed_.compare_exchange_strong(before, k, std::memory_order_acq_rel);
+}
+
+bool Helper::Finish(bool run) {
+  if (jobs_ == 0 || claimed_.load(std::memory_order_acquire) < jobs_) {
+    if (jobs_ == 0 || Claim(jobs_)) {
+      if (run && jobs_ > 0) job_();
+      done_.store(jobs_, std::memory_order_release);
+      return false;
+    }
+  }
+  WaitFor(done_, jobs_);
+  return true;
+}
 
 void Helper::Loop() {
   for (std::int64_t k = 1;; ++k) {
     WaitFor(posted_, k);
-    if (quit_) return;
+    if (quit_.load(std::memory_order_relaxed)) return;
+    // A job the caller has claimed already (the helper woke late) is
+    // passed over; the next one may still be free.
+    if (!Claim(k)) continue;
     job_();
     done_.store(k, std::memory_order_release);
     done_.notify_one();
