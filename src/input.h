@@ -168,9 +168,8 @@ inline std::string Describe(int c) {
 
 // Reads one number by the rules above. `what` names it in error messages.
 inline std::int32_t ReadInt(Input& in, const char* what) {
-  const std::string expected =
-      std::string("expected ") + what + " (a decimal integer), found ";
-  if (!in.SkipSpace()) throw Failure(in.name(), expected + "end of file");
+  auto expected = [what] { return std::string("expected ") + what + " (a decimal integer), found "; };
+  if (!in.SkipSpace()) throw Failure(in.name(), expected() + "end of file");
   bool negative = false;
   int c = in.Peek();
   if (c == '+' || c == '-') {
@@ -178,7 +177,7 @@ inline std::int32_t ReadInt(Input& in, const char* what) {
     in.Consume(1);
     c = in.Peek();
   }
-  if (c < '0' || c > '9') throw Failure(in.name(), expected + Describe(c));
+  if (c < '0' || c > '9') throw Failure(in.name(), expected() + Describe(c));
   // Accumulate in 64 bits, saturating well past the 32-bit range, so that
   // any digit count can be consumed without overflow.
   std::int64_t value = 0;

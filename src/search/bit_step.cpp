@@ -76,7 +76,7 @@ bool Waves::SweepRows() {
     found = Gained(i, gain.gained);
     if (found) break;
   }
-  std::fill(scratch_.carry.begin(), scratch_.carry.end(), 0);
+  std::fill(scratch_.carry.begin(), scratch_.carry.end(), std::uint64_t{0});
   return found;
 }
 

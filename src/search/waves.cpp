@@ -175,24 +175,24 @@ void Waves::Finish(bool front_merged) {
 
 std::string Waves::BrokenInvariant() const {
   const std::uint64_t last_word = n_ % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n_ % 64)) - 1;
+  const std::int64_t start_row = start_ == StartRow::kLast ? m_ - 1 : 0;
   std::int64_t front_cells = 0;
   for (std::int64_t i = 0; i < m_; ++i) {
     for (std::int64_t w = 0; w < W_; ++w) {
       const std::int64_t at = i * W_ + w;
-      const std::string where = " at row " + std::to_string(i) + ", word " + std::to_string(w);
       const std::uint64_t in_row = w == W_ - 1 ? last_word : ~std::uint64_t{0};
       const std::uint64_t h = hashes_ != nullptr ? HashWord(at) : 0;
-      if (Next(at) != 0) return "the next wave's slot is not zero" + where;
-      if (Front(at) & Seen(at)) return "a front cell is also in kSeen" + where;
-      if ((Front(at) | Seen(at)) & ~in_row) return "a recorded cell past the last column" + where;
-      if (Front(at) & h) return "a '#' cell in the front" + where;
-      const bool start_row = i == (start_ == StartRow::kLast ? m_ - 1 : 0);
-      if (!start_row && (Front(at) & ~OpenWord(at))) return "a blocked cell in the front" + where;
-      if (Front(at) != 0 && (i < front_lo_ || i > front_hi_)) return "a front cell outside its rows" + where;
-      if ((Front(at) | (Seen(at) & ~h)) != 0 && (i < reach_lo_ || i > reach_hi_)) {
-        return "a recorded cell outside the reached rows" + where;
-      }
-      front_cells += std::popcount(Front(at));
+      const std::uint64_t front = Front(at), seen = Seen(at);
+      const char* broken = nullptr;
+      if (Next(at) != 0) broken = "the next wave's slot is not zero";
+      else if (front & seen) broken = "a front cell is also in kSeen";
+      else if ((front | seen) & ~in_row) broken = "a recorded cell past the last column";
+      else if (front & h) broken = "a '#' cell in the front";
+      else if (i != start_row && (front & ~OpenWord(at))) broken = "a blocked cell in the front";
+      else if (front != 0 && (i < front_lo_ || i > front_hi_)) broken = "a front cell outside its rows";
+      else if ((front | (seen & ~h)) != 0 && (i < reach_lo_ || i > reach_hi_)) broken = "a recorded cell outside the reached rows";
+      if (broken != nullptr) return std::string(broken) + " at row " + std::to_string(i) + ", word " + std::to_string(w);
+      front_cells += std::popcount(front);
     }
   }
   for (std::uint64_t word : scratch_.carry) {
