@@ -1,7 +1,6 @@
 // system.cpp - see system.h.
 #include "system.h"
 
-#include <ctime>
 #include <limits>
 #include <thread>
 
@@ -42,14 +41,6 @@ std::int64_t FreeBytes() {
   if (pages > 0 && size > 0) return static_cast<std::int64_t>(pages) * size;
 #endif
   return std::numeric_limits<std::int64_t>::max();
-}
-
-std::int64_t ThreadCpuNanos() {
-#if defined(CLOCK_THREAD_CPUTIME_ID)
-  timespec t;
-  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
-#endif
-  return -1;
 }
 
 }  // namespace kordavin

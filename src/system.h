@@ -27,8 +27,4 @@ unsigned UsableProcessors();
 // else the largest int64.
 std::int64_t FreeBytes();
 
-// Processor time the calling thread has used, in nanoseconds; -1 where the
-// system does not say.
-std::int64_t ThreadCpuNanos();
-
 }  // namespace kordavin

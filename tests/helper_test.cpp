@@ -4,9 +4,7 @@
 // by `make tsan`.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -42,29 +40,6 @@ TEST(Helper, AJobNotNeededIsDroppedUnlessStarted) {
     EXPECT_EQ(ran, helper_ran ? 1 : 0) << "job " << k;
     ran = 0;
   }
-}
-
-// The helper's processor time for a job: a job that sleeps uses almost
-// none, one that spins uses about its wall time.
-TEST(Helper, MeasuresTheProcessorTimeOfItsJobs) {
-  using namespace std::chrono_literals;
-  Helper helper;
-  auto run_on_helper = [&helper](std::function<void()> job) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      helper.Post(job);
-      std::this_thread::sleep_for(5ms);  // time for the helper to claim it
-      if (helper.Finish()) return true;
-    }
-    return false;
-  };
-  ASSERT_TRUE(run_on_helper([] { std::this_thread::sleep_for(30ms); })) << "the helper never took a job";
-  EXPECT_LT(helper.LastJobNanos(), 15'000'000);
-  ASSERT_TRUE(run_on_helper([] {
-    const auto until = std::chrono::steady_clock::now() + 30ms;
-    while (std::chrono::steady_clock::now() < until) {
-    }
-  })) << "the helper never took a job";
-  EXPECT_GT(helper.LastJobNanos(), 15'000'000);
 }
 
 TEST(Helper, EndsWithoutAnyJob) {

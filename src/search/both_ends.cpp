@@ -31,7 +31,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
 #include <optional>
 
 namespace kordavin {
@@ -84,21 +83,19 @@ class BothEnds {
       // a wave of each). The last row's own first waves, a row or two, are
       // small whatever follows.
       const bool both = from_first_.NextWaveWork() >= options_.parallel_work;
-      const bool apart = both && helper_ != nullptr && hand_over_;
+      const bool apart = both && helper_ != nullptr;
       bool last_cut = false;
       auto last_wave = [this, &last_cut] {
         CopyAhead();
         last_cut = from_last_->Wave();
       };
-      const auto started = std::chrono::steady_clock::now();
       if (apart) helper_->Post(last_wave);
       const bool found = from_first_.Wave();
       if (apart) {
-        const std::int64_t own = NanosSince(started);
         // Run here if the helper has not started it: the two searches are
         // then in turn on one thread, which is exact as well. After a
         // found answer the last row's wave is not needed.
-        if (helper_->Finish(!found)) Judge(own, helper_->LastJobNanos(), NanosSince(started));
+        helper_->Finish(!found);
       } else if (both && !found) {
         last_wave();
       }
@@ -126,25 +123,6 @@ class BothEnds {
       }
       if (from_first_.Exhausted() || from_last_->Exhausted()) return {false, from_first_.V()};
     }
-  }
-
-  static std::int64_t NanosSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t).count();
-  }
-
-  // A round of `round` ns in which the first row's wave took `own` and the
-  // helper's `job` of processor time. On an idle machine a round takes
-  // about the longer of the two; where the system keeps either thread
-  // waiting for a processor (a busy machine, a processor quota), every round
-  // waits for the later one, and the two searches in turn on one thread are
-  // faster: once the rounds have lost a quarter of what they would have
-  // cost in turn (and at least a quarter of kMeasuredNs), the waves run in
-  // turn for the rest of the search. On an idle machine the rounds of a
-  // whole 10^8-cell search lose 0 to 3 ms against 0.2 to 0.8 s in turn.
-  void Judge(std::int64_t own, std::int64_t job, std::int64_t round) {
-    in_turn_ns_ += own + job;
-    lost_ns_ += std::max<std::int64_t>(round - own - job, 0);
-    if (4 * lost_ns_ > std::max(in_turn_ns_, kMeasuredNs)) hand_over_ = false;
   }
 
   // Waves of the last row's search, all its starts included.
@@ -203,13 +181,6 @@ class BothEnds {
   std::int64_t copied_ = last_.rows;  // rows [copied_, rows) hold their open words
   std::optional<Waves> from_last_;
   WaveCounts counts_;  // of the last row's searches before a restart
-  // Rounds whose last-row wave the helper ran: what they would have cost in
-  // turn on one thread (the first row's wave and the helper's processor
-  // time), and the time they took beyond that; whether waves are still
-  // handed over.
-  static constexpr std::int64_t kMeasuredNs = 10'000'000;
-  std::int64_t in_turn_ns_ = 0, lost_ns_ = 0;
-  bool hand_over_ = true;
 };
 
 }  // namespace

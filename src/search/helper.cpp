@@ -1,10 +1,7 @@
 // helper.cpp - see helper.h.
 #include "search/helper.h"
 
-#include <chrono>
-
 #include "simd.h"
-#include "system.h"
 
 namespace kordavin {
 namespace {
@@ -66,12 +63,7 @@ void Helper::Loop() {
     // A job the caller has claimed already (the helper woke late) is
     // passed over; the next one may still be free.
     if (!Claim(k)) continue;
-    const auto wall0 = std::chrono::steady_clock::now();
-    const std::int64_t cpu0 = ThreadCpuNanos();
     job_();
-    const std::int64_t cpu1 = ThreadCpuNanos();
-    const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wall0);
-    job_ns_ = cpu0 < 0 || cpu1 < 0 ? wall.count() : cpu1 - cpu0;
     done_.store(k, std::memory_order_release);
     done_.notify_one();
   }

@@ -37,9 +37,6 @@ class Helper {
   void Post(std::function<void()> job);
   // Returns once the posted job has run; true when the helper ran it.
   bool Finish(bool run = true);
-  // The processor time the helper spent on the last job it ran, in
-  // nanoseconds (its wall time where processor time is not known).
-  std::int64_t LastJobNanos() const { return job_ns_; }
 
  private:
   void Loop();
@@ -53,7 +50,6 @@ class Helper {
   std::int64_t jobs_ = 0;  // posted so far, by the caller's count
   // The last job posted, claimed, and run by the helper.
   std::atomic<std::int64_t> posted_{0}, claimed_{0}, done_{0};
-  std::int64_t job_ns_ = 0;  // written by the helper before done_, read after
   std::thread thread_;  // last: starts once the rest is set up
 };
 
