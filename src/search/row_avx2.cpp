@@ -16,26 +16,31 @@ namespace kordavin {
 
 #ifdef KORDAVIN_X86
 template <bool kDown, bool kFromFront, bool kInFront>
-__attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep r, NextWave& next_wave) {
+__attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWave& next_wave) {
   // Short names, by the three kinds of slide of the pass (v vertical, h
   // towards higher columns, l towards lower): c* the carries in from the row
   // before, s* those plus the front of the row before, moved_* the diagonal
   // ones shifted a column, v* what walks on over this row (the carries out).
-  // Worked on in a local copy: the stores into the planes cannot alias it,
-  // so its counts stay in registers.
+  // Worked on in locals: the stores into the planes cannot alias them, so
+  // the row's bounds and the next wave's counts stay in registers.
+  const std::int64_t row_i = row.i, W = row.W, lo = row.lo, hi = row.hi;
+  std::uint64_t* const cells = row.cells;
+  [[maybe_unused]] std::uint64_t* const hashes = row.hashes;
+  const std::uint64_t* const front_from = row.front_from;
+  const std::uint64_t* const front_here = row.front_here;
+  const int next_slot = row.next_slot;
   NextWave next = next_wave;
-  std::uint64_t* const cv = r.carry_vertical;
-  std::uint64_t* const ch = r.carry_higher;
-  std::uint64_t* const cl = r.carry_lower;
-  const std::int64_t W = r.W;
+  std::uint64_t* const cv = row.carry_vertical;
+  std::uint64_t* const ch = row.carry_higher;
+  std::uint64_t* const cl = row.carry_lower;
   const __m256i zero = _mm256_setzero_si256();
   const __m256i ones = _mm256_set1_epi64x(-1);
-  const bool next_in_b = r.next_slot == kWaveB;
-  const std::int64_t g_lo = r.lo >> 2, g_hi = r.hi >> 2;
+  const bool next_in_b = next_slot == kWaveB;
+  const std::int64_t g_lo = lo >> 2, g_hi = hi >> 2;
   // The lanes of the row's last group that lie in the row.
   const std::int64_t tail = W % 4;
   const __m256i tail_valid = _mm256_set_epi64x(0, tail == 0 || tail > 2 ? -1 : 0, tail == 0 || tail > 1 ? -1 : 0, -1);
-  auto front_of = [&](std::int64_t w) -> std::uint64_t { return w >= 0 && w < W ? r.front_from[kSlots * w] : 0; };
+  auto front_of = [&](std::int64_t w) -> std::uint64_t { return w >= 0 && w < W ? front_from[kSlots * w] : 0; };
   __m256i prev = zero;          // the group passed last: its sh (going down) or sl (going up)
   std::uint64_t prev_edge = 0;  // its bit that crosses into this group
   __m256i prev_f = zero;        // and its front words of this row
@@ -45,8 +50,8 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep r, NextWave&
     const std::int64_t g = kDown ? g_lo + k : g_hi - k;
     const std::int64_t w0 = 4 * g;
     const __m256i valid = w0 + 4 <= W ? ones : tail_valid;
-    const __m256i fs = kFromFront ? _mm256_and_si256(EveryFourth(r.front_from + kSlots * w0), valid) : zero;
-    const __m256i fr = kInFront ? _mm256_and_si256(EveryFourth(r.front_here + kSlots * w0), valid) : zero;
+    const __m256i fs = kFromFront ? _mm256_and_si256(EveryFourth(front_from + kSlots * w0), valid) : zero;
+    const __m256i fr = kInFront ? _mm256_and_si256(EveryFourth(front_here + kSlots * w0), valid) : zero;
     const __m256i sv = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cv + w0)), fs);
     const __m256i sh = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ch + w0)), fs);
     const __m256i sl = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cl + w0)), fs);
@@ -68,7 +73,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep r, NextWave&
     }
     // The four word positions of this row, transposed into open, seen and
     // the two wave slots.
-    const std::uint64_t* P = r.cells + kSlots * w0;
+    const std::uint64_t* P = cells + kSlots * w0;
     const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P));
     const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 4));
     const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 8));
@@ -158,7 +163,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep r, NextWave&
         // in the pass's order, like the scalar row
         const int lane = kDown ? std::countr_zero(left) : 31 - std::countl_zero(left);
         left &= ~(1u << lane);
-        next.Add(r.cells[kSlots * (w0 + lane) + r.next_slot], r.i, w0 + lane, add[lane]);
+        next.Add(cells[kSlots * (w0 + lane) + next_slot], row_i, w0 + lane, add[lane]);
         result.gained |= add[lane];
       }
     }
@@ -168,18 +173,18 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep r, NextWave&
 }
 #else
 template <bool kDown, bool kFromFront, bool kInFront>
-RowGain SweepRowAvx2(const RowSweep, NextWave&) {
+RowGain SweepRowAvx2(const RowSweep&, NextWave&) {
   return {};  // never called: HasAvx2() is false
 }
 #endif
 
-template RowGain SweepRowAvx2<true, true, true>(RowSweep, NextWave&);
-template RowGain SweepRowAvx2<true, true, false>(RowSweep, NextWave&);
-template RowGain SweepRowAvx2<true, false, true>(RowSweep, NextWave&);
-template RowGain SweepRowAvx2<true, false, false>(RowSweep, NextWave&);
-template RowGain SweepRowAvx2<false, true, true>(RowSweep, NextWave&);
-template RowGain SweepRowAvx2<false, true, false>(RowSweep, NextWave&);
-template RowGain SweepRowAvx2<false, false, true>(RowSweep, NextWave&);
-template RowGain SweepRowAvx2<false, false, false>(RowSweep, NextWave&);
+template RowGain SweepRowAvx2<true, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, true, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, false, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, false, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, true, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, false, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, false, false>(const RowSweep&, NextWave&);
 
 }  // namespace kordavin

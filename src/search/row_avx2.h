@@ -21,6 +21,6 @@ template <bool kDown, bool kFromFront, bool kInFront>
 #ifdef KORDAVIN_X86
 __attribute__((target("avx2")))
 #endif
-RowGain SweepRowAvx2(RowSweep r, NextWave& next_wave);
+RowGain SweepRowAvx2(const RowSweep& row, NextWave& next_wave);
 
 }  // namespace kordavin
