@@ -261,11 +261,6 @@ TEST(EndToEnd, GigabyteRowWordInBoundedMemory) {
   EXPECT_EQ(Slurp(d / "kordavin.out"), "0\n");
 }
 
-// On a large grid without '#', a second search runs from the last row where
-// there is memory for it; where there is not, the first row's search answers
-// alone, and the answer is the same. 8192 x 8192, 45% blocked at random:
-// reading it takes about 75 MB of address space, and the second search about
-// 30 MB more, so 92 MB leave it out.
 // A side x side grid without '#', each cell blocked with `percent`% chance.
 std::string RandomGridText(int side, int percent) {
   std::string text = std::to_string(side) + " " + std::to_string(side) + "\n";
@@ -280,18 +275,29 @@ std::string RandomGridText(int side, int percent) {
   return text;
 }
 
+// The grid in `d` gives the same answer, silently, within `limit_kb` of
+// address space as without a limit; returns that answer.
+std::string ExpectSameAnswerWithin(const Folder& d, long limit_kb) {
+  const Outcome roomy = d.Kordavin();
+  EXPECT_EQ(roomy.status, 0) << roomy.err;
+  const std::string answer = Slurp(d / "kordavin.out");
+  const Outcome tight = d.Kordavin("", limit_kb);
+  EXPECT_EQ(tight.status, 0) << tight.err;
+  EXPECT_EQ(tight.err, "");
+  EXPECT_EQ(Slurp(d / "kordavin.out"), answer);
+  return answer;
+}
+
+// On a large grid without '#', a second search runs from the last row where
+// there is memory for it; where there is not, the first row's search answers
+// alone, and the answer is the same. 8192 x 8192, 45% blocked: the first
+// row's search takes about 52 MB of address space, the second about 30 MB
+// more and its thread's stack, so 60 MB leave it out.
 TEST(EndToEnd, SameAnswerWithoutMemoryForTheSearchFromTheLastRow) {
   if (Instrumented()) GTEST_SKIP() << "address-space limit under instrumentation";
   Folder d;
   Put(d / "kordavin07.in", RandomGridText(8192, 45));
-  const Outcome roomy = d.Kordavin();
-  ASSERT_EQ(roomy.status, 0) << roomy.err;
-  const std::string answer = Slurp(d / "kordavin.out");
-  EXPECT_NE(answer, "NO SOLUTION");
-  const Outcome tight = d.Kordavin("", 92000);
-  EXPECT_EQ(tight.status, 0) << tight.err;
-  EXPECT_EQ(tight.err, "");
-  EXPECT_EQ(Slurp(d / "kordavin.out"), answer);
+  EXPECT_NE(ExpectSameAnswerWithin(d, 60000), "NO SOLUTION");
 }
 
 // The README's memory figure holds under an address-space limit: a grid
@@ -302,13 +308,7 @@ TEST(EndToEnd, GridWithoutHashRunsWithinTheDocumentedMemory) {
   if (Instrumented()) GTEST_SKIP() << "address-space limit under instrumentation";
   Folder d;
   Put(d / "kordavin07.in", RandomGridText(8192, 30));
-  const Outcome roomy = d.Kordavin();
-  ASSERT_EQ(roomy.status, 0) << roomy.err;
-  const std::string answer = Slurp(d / "kordavin.out");
-  const Outcome tight = d.Kordavin("", (32 + 24) * 1024);
-  EXPECT_EQ(tight.status, 0) << tight.err;
-  EXPECT_EQ(tight.err, "");
-  EXPECT_EQ(Slurp(d / "kordavin.out"), answer);
+  ExpectSameAnswerWithin(d, (32 + 24) * 1024);
 }
 
 // Root writes through missing permissions, so these only run as a user.
