@@ -133,8 +133,8 @@ class BothEnds {
  private:
   // The last rows' open words of rows [row, copied_) from the grid. They are
   // copied as the search needs them, a margin ahead of the rows it has
-  // reached, so that its pages are touched by its own thread and only as
-  // far as it goes.
+  // reached, so that its pages are touched by the thread that runs its
+  // waves (mostly the helper) and only as far as it goes.
   void CopyFrom(std::int64_t row) {
     const std::uint64_t* from = grid_.cells.data() + kSlots * (origin_ + row) * last_.W;
     std::uint64_t* to = last_.cells.data() + kSlots * row * last_.W;
