@@ -49,10 +49,6 @@ class Plane {
 
   // Throws std::bad_alloc when the memory cannot be had.
   void Allocate(std::size_t count);
-  void Release() {
-    std::free(words_);
-    words_ = nullptr;
-  }
   std::uint64_t* data() const { return words_; }
   explicit operator bool() const { return words_ != nullptr; }
   void swap(Plane& other) noexcept { std::swap(words_, other.words_); }

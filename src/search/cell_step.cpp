@@ -37,10 +37,6 @@ void Waves::Prefetch(const Position& p) const {
 
 template <bool kHasHash>
 bool Waves::CellStep() {
-  const auto inside = [&](std::int64_t i, std::int64_t j) {
-    return static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(m_) &&
-           static_cast<std::uint64_t>(j) < static_cast<std::uint64_t>(n_);
-  };
   for (std::int32_t s = 0; s < K_; ++s) {
     if (s + kAhead < K_) Prefetch(scratch_.c1[static_cast<std::size_t>(s + kAhead)]);
     const Position p = scratch_.c1[static_cast<std::size_t>(s)];
@@ -57,7 +53,7 @@ bool Waves::CellStep() {
     unsigned moves = 0;
     for (std::size_t dir = 0; dir < 8; ++dir) {
       const std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
-      const bool in_grid = inside(in, jn);
+      const bool in_grid = Inside(in, jn);
       const std::int64_t at = in_grid ? in * W_ + (jn >> 6) : 0;
       std::uint64_t stop = Seen(at) | Front(at);
       if constexpr (kHasHash) {

@@ -45,14 +45,13 @@ bool Helper::Claim(std::int64_t k) {
 }
 
 bool Helper::Finish(bool run) {
-  if (jobs_ == 0 || claimed_.load(std::memory_order_acquire) < jobs_) {
-    if (jobs_ == 0 || Claim(jobs_)) {
-      if (run && jobs_ > 0) job_();
-      done_.store(jobs_, std::memory_order_release);
-      return false;
-    }
+  if (jobs_ == 0) return false;
+  if (Claim(jobs_)) {  // not started: the caller takes it
+    if (run) job_();
+    done_.store(jobs_, std::memory_order_release);
+    return false;
   }
-  WaitFor(done_, jobs_);
+  WaitFor(done_, jobs_);  // claimed by the helper, or finished already
   return true;
 }
 

@@ -157,11 +157,12 @@ class Waves {
     return axis == kVertical ? cells_[kSlots * at + kSeen] : hashes_[kSlots * at + axis];
   }
 
-  // True when (i, j) lies in the planes and is open: where a slide may walk.
-  bool OK(std::int64_t i, std::int64_t j) const {
+  // True when (i, j) lies in the planes; OK: and is open, where a slide may walk.
+  bool Inside(std::int64_t i, std::int64_t j) const {
     return static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(m_) &&
-           static_cast<std::uint64_t>(j) < static_cast<std::uint64_t>(n_) && (OpenWord(i * W_ + (j >> 6)) >> (j & 63) & 1);
+           static_cast<std::uint64_t>(j) < static_cast<std::uint64_t>(n_);
   }
+  bool OK(std::int64_t i, std::int64_t j) const { return Inside(i, j) && (OpenWord(i * W_ + (j >> 6)) >> (j & 63) & 1); }
   bool OneRowSolved() const;
   void Start();
   double SpanWords() const { return static_cast<double>(front_hi_ - front_lo_ + 1) * static_cast<double>(W_); }
