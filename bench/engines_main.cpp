@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
     } else if (engine == "swept-bytes") {
       RunBytes<SweptLee>();
     } else if (engine == "cells") {
-      RunBits({.cells_per_word = kAlwaysPerCell}, false);
+      RunBits({.per_cell_bias = kAlwaysPerCell}, false);
     } else if (engine == "bits") {
-      RunBits({.cells_per_word = kAlwaysBitRows}, false);
+      RunBits({.per_cell_bias = kAlwaysBitRows}, false);
     } else if (engine == "auto") {
       RunBits({}, true);
     } else if (engine == "first") {

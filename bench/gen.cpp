@@ -15,9 +15,26 @@
 //   spiral      one corridor winding inward from the top-left corner, the last
 //               row blocked: long and few slides, the whole spiral searched,
 //               then "NO SOLUTION".
+//   vserpentine the serpentine turned on its side: one-cell corridors down
+//               the even columns (rows 2 .. M-2), each odd column a wall with
+//               one gap, alternating near the bottom and near the top; the
+//               first row reaches only corridor 0, through (1, 0); the last
+//               row is open only under the last corridor. Each wave's front
+//               is one column, tall and one word wide. Solvable for M >= 5.
+//   vserpentine-hashes  the same with every corridor cell '#' except in
+//               every third row and next to the gaps: tall fronts that slides
+//               cross over '#' cells. Solvable for M >= 5.
+//   comb        corridors down every third column, wall columns between them
+//               with one gap as above, and a one-cell pocket off every other
+//               corridor cell, half of the pockets '#': scattered short
+//               diagonal gains beside tall fronts. Solvable for M >= 5.
+//   rooms       rooms of 100 x 100 cells, walls one cell thick, two doors in
+//               each wall between two rooms at seeded places: wide fronts
+//               that meet closed walls. Solvable.
 // Cost: O(M N) time; the maze needs about 5 bytes per maze cell.
 // Tested by tests/families_test.cpp (determinism, designed solvability, and
 // every engine's answer on each family).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +61,8 @@ struct SplitMix {
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr,
                "gen: %s\nusage: gen KIND M N SEED [P]\n"
-               "  KIND: open | random | hashes | serpentine | maze | spiral\n",
+               "  KIND: open | random | hashes | serpentine | maze | spiral | vserpentine |\n"
+               "        vserpentine-hashes | comb | rooms\n",
                why);
   std::exit(2);
 }
@@ -146,6 +164,68 @@ void Spiral(Grid& g) {
   }
 }
 
+// Corridors down the columns j = 0, period, 2 period, ... (rows 2 .. m-2);
+// the wall columns between two corridors have one gap, in row m-2 and row 2
+// in turn; (1, 0) joins the first row to corridor 0 and the last row is
+// open under the last corridor. The caller starts from an all-blocked grid.
+void VerticalCorridors(Grid& g, long period) {
+  if (g.m < 5) return;  // no room for a corridor: the grid stays blocked
+  long last = 0;
+  for (long j = 0; j < g.n; j += period) {
+    for (long i = 2; i <= g.m - 2; ++i) g.at(i, j) = '0';
+    last = j;
+  }
+  for (long j = period; j <= last; j += period) {  // the gaps into corridor j
+    const long row = (j / period) % 2 == 1 ? g.m - 2 : 2;
+    for (long k = j - period + 1; k < j; ++k) g.at(row, k) = '0';
+  }
+  g.at(1, 0) = '0';
+  g.at(g.m - 1, last) = '0';
+}
+
+void VerticalSerpentine(Grid& g, bool hashed) {
+  VerticalCorridors(g, 2);
+  if (!hashed) return;
+  for (long j = 0; j < g.n; j += 2) {
+    for (long i = 4; i <= g.m - 4; ++i) {
+      if (i % 3 != 0) g.at(i, j) = '#';
+    }
+  }
+}
+
+// A pocket right of corridor cell (i, 3k) for even i away from the gaps;
+// the wall column 3k + 2 keeps it from the next corridor.
+void Comb(Grid& g) {
+  VerticalCorridors(g, 3);
+  for (long j = 0; j + 1 < g.n; j += 3) {
+    for (long i = 4; i <= g.m - 4; i += 2) g.at(i, j + 1) = i % 4 == 0 ? '#' : '0';
+  }
+}
+
+// Walls in the rows and columns that are 100 modulo 101; each stretch of wall
+// between two rooms (or between a room and the edge) gets two doors.
+void Rooms(Grid& g, SplitMix& rng) {
+  constexpr long kSide = 100, kPeriod = kSide + 1;
+  for (long i = 0; i < g.m; ++i) {
+    for (long j = 0; j < g.n; ++j) {
+      if (i % kPeriod == kSide || j % kPeriod == kSide) g.at(i, j) = '1';
+    }
+  }
+  auto doors = [&](long length, auto open) {  // two places in [0, length)
+    for (int d = 0; d < 2 && length > 0; ++d) open(static_cast<long>(rng.Next() % static_cast<std::uint64_t>(length)));
+  };
+  for (long i = kSide; i < g.m; i += kPeriod) {  // wall rows, stretch by stretch
+    for (long j0 = 0; j0 < g.n; j0 += kPeriod) {
+      doors(std::min(kSide, g.n - j0), [&](long k) { g.at(i, j0 + k) = '0'; });
+    }
+  }
+  for (long j = kSide; j < g.n; j += kPeriod) {  // wall columns
+    for (long i0 = 0; i0 < g.m; i0 += kPeriod) {
+      doors(std::min(kSide, g.m - i0), [&](long k) { g.at(i0 + k, j) = '0'; });
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,6 +260,18 @@ int main(int argc, char** argv) {
   } else if (kind == "spiral") {
     Grid g(m, n, '1');
     Spiral(g);
+    g.Write();
+  } else if (kind == "vserpentine" || kind == "vserpentine-hashes") {
+    Grid g(m, n, '1');
+    VerticalSerpentine(g, kind == "vserpentine-hashes");
+    g.Write();
+  } else if (kind == "comb") {
+    Grid g(m, n, '1');
+    Comb(g);
+    g.Write();
+  } else if (kind == "rooms") {
+    Grid g(m, n, '0');
+    Rooms(g, rng);
     g.Write();
   } else {
     Usage("unknown KIND");

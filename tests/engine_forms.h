@@ -2,8 +2,9 @@
 // fuzz targets hold to the references: the one table of LeeOptions.
 //
 // Each form forces a path that the shipped choice may take only on large
-// grids or on some processors: each step alone, a switch at every wave, lists
-// that overflow, the portable passes, and the search from both ends in turn
+// grids or on some processors: each step alone, a lean to the per-cell step,
+// per-cell waves that hand their front to the bit rows part-way, lists that
+// overflow, the portable passes, and the search from both ends in turn
 // and on two threads, over every row, a few rows or the budgeted rows,
 // copying its rows far ahead or one row ahead (so that slides outrun the
 // copy and it starts again). Forms marked `large` also run on the benchmark
@@ -32,39 +33,44 @@ inline const std::vector<EngineForm>& EngineForms() {
   constexpr double kPerCell = kAlwaysPerCell, kBits = kAlwaysBitRows;
   static const std::vector<EngineForm> forms = {
       {"as shipped", {}, true},
-      {"per-cell step only", {.cells_per_word = kPerCell}, true},
-      {"bit rows only", {.cells_per_word = kBits}, true},
-      {"switching often", {.cells_per_word = 1.0}, false},
-      {"lists of 3", {.cells_per_word = 4.0, .list_capacity = 3}, false},
+      {"per-cell step only", {.per_cell_bias = kPerCell}, true},
+      {"bit rows only", {.per_cell_bias = kBits}, true},
+      {"leaning to the per-cell step", {.per_cell_bias = 8.0}, false},
+      {"handing over after 1 cell", {.per_cell_bias = kPerCell, .hand_over_after = 1}, true},
+      {"handing over after 5 cells", {.per_cell_bias = 8.0, .hand_over_after = 5}, false},
+      {"lists of 3", {.per_cell_bias = 8.0, .list_capacity = 3}, false},
       {"as shipped, portable passes", {.portable_passes = true}, false},
-      {"bit rows only, portable passes", {.cells_per_word = kBits, .portable_passes = true}, true},
+      {"bit rows only, portable passes", {.per_cell_bias = kBits, .portable_passes = true}, true},
       {"from the first row only", {.ends = Ends::kFirstRow}, true},
       {"both ends", {.ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
       {"both ends, per-cell step only",
-       {.cells_per_word = kPerCell, .ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
+       {.per_cell_bias = kPerCell, .ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
       {"both ends, bit rows only",
-       {.cells_per_word = kBits, .ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
+       {.per_cell_bias = kBits, .ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
       {"both ends, lists of 3",
-       {.cells_per_word = 4.0, .list_capacity = 3, .ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
+       {.per_cell_bias = 8.0, .list_capacity = 3, .ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
+      {"both ends, handing over after 2 cells",
+       {.per_cell_bias = kPerCell, .hand_over_after = 2, .ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow},
+       false},
       {"both ends, the last 3 rows", {.ends = kBoth, .parallel_work = 0, .last_rows = 3}, false},
       {"both ends, bit rows only, the last 4 rows",
-       {.cells_per_word = kBits, .ends = kBoth, .parallel_work = 0, .last_rows = 4}, false},
+       {.per_cell_bias = kBits, .ends = kBoth, .parallel_work = 0, .last_rows = 4}, false},
       {"both ends, copying 1 row ahead",
        {.ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow, .copy_ahead = 1}, false},
       {"both ends, per-cell step only, the last 5 rows, copying 2 ahead",
-       {.cells_per_word = kPerCell, .ends = kBoth, .parallel_work = 0, .last_rows = 5, .copy_ahead = 2}, false},
+       {.per_cell_bias = kPerCell, .ends = kBoth, .parallel_work = 0, .last_rows = 5, .copy_ahead = 2}, false},
       {"both ends, rows as budgeted, a wave of each every round", {.ends = kBoth, .parallel_work = 0}, true},
       {"both ends, rows as budgeted", {.ends = kBoth}, true},
-      {"both ends, beside waves of 20 steps", {.ends = kBoth, .parallel_work = 20, .last_rows = kEveryRow}, false},
-      {"both ends, beside waves of 50 steps", {.ends = kBoth, .parallel_work = 50}, true},
-      {"both ends, beside waves of 500 steps", {.ends = kBoth, .parallel_work = 500}, true},
+      {"both ends, beside waves of 20 ns", {.ends = kBoth, .parallel_work = 20, .last_rows = kEveryRow}, false},
+      {"both ends, beside waves of 50 ns", {.ends = kBoth, .parallel_work = 50}, true},
+      {"both ends, beside waves of 500 ns", {.ends = kBoth, .parallel_work = 500}, true},
       {"both ends, the last 700 rows, copying 3 ahead",
        {.ends = kBoth, .parallel_work = 0, .last_rows = 700, .copy_ahead = 3}, true},
-      {"two threads, beside waves of 20 steps",
+      {"two threads, beside waves of 20 ns",
        {.ends = kThreads, .parallel_work = 20, .last_rows = kEveryRow, .copy_ahead = 2}, false},
       {"two threads", {.ends = kThreads, .parallel_work = 0, .last_rows = kEveryRow, .copy_ahead = 2}, false},
       {"two threads, bit rows only",
-       {.cells_per_word = kBits, .ends = kThreads, .parallel_work = 0, .last_rows = kEveryRow}, true},
+       {.per_cell_bias = kBits, .ends = kThreads, .parallel_work = 0, .last_rows = kEveryRow}, true},
   };
   return forms;
 }

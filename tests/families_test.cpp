@@ -1,9 +1,9 @@
 // families_test.cpp - the benchmark's instance families: bench/gen writes
 // the same bytes for the same arguments, each family is solvable or not as
-// designed, and on every family at 2000 x 2000 the program's engine (the
-// forms of tests/engine_forms.h marked large) answers like the per-cell
-// search, which lee_test.cpp holds to the plain waves; at 300 x 300 the
-// plain waves run too.
+// designed, and on every family at 2000 x 2000 (700 x 700 under valgrind and
+// the sanitizers, KORDAVIN_LARGE_SIDE) the program's engine (the forms of
+// tests/engine_forms.h marked large) answers like the per-cell search, which
+// lee_test.cpp holds to the plain waves; at 300 x 300 the plain waves run too.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,8 +32,13 @@ std::string Generate(const std::string& args) {
 using testing::BitAnswer;
 using testing::ByteAnswer;
 
-const std::vector<std::string> kFamilies = {"open", "random 0.3", "random 0.5", "hashes 0.3",
-                                            "serpentine", "maze", "spiral"};
+#ifndef KORDAVIN_LARGE_SIDE
+#define KORDAVIN_LARGE_SIDE 2000
+#endif
+
+const std::vector<std::string> kFamilies = {"open",        "random 0.3", "random 0.5",         "random 0.55",
+                                            "hashes 0.3",  "serpentine", "maze",               "spiral",
+                                            "vserpentine", "vserpentine-hashes", "comb",       "rooms"};
 
 std::string Args(const std::string& family, int size, int seed) {
   const auto space = family.find(' ');
@@ -52,6 +57,10 @@ TEST(Families, DeterministicAndSolvableAsDesigned) {
       {"maze 41 37 1", true},     {"maze 40 36 2", true},       {"spiral 41 37 1", false},
       {"spiral 40 36 1", false},  {"random 41 37 1 0", true},   {"random 41 37 1 1", false},
       {"hashes 41 37 1 0", true},
+      {"vserpentine 41 37 1", true}, {"vserpentine 40 36 1", true}, {"vserpentine 5 2 1", true},
+      {"vserpentine-hashes 41 37 1", true}, {"vserpentine-hashes 40 36 1", true},
+      {"comb 41 37 1", true},     {"comb 40 36 1", true},       {"comb 6 4 1", true},
+      {"rooms 250 230 1", true},  {"rooms 101 101 2", true},    {"rooms 30 20 1", true},
   };
   for (const Family& f : families) {
     SCOPED_TRACE(f.args);
@@ -64,6 +73,11 @@ TEST(Families, DeterministicAndSolvableAsDesigned) {
   // 20 blocked rows: one slide down through the first gap, then along each
   // corridor and down through the next gap: 39 slides, answer 38.
   EXPECT_EQ(ByteAnswer<PlainLee>(Generate("serpentine 41 37 1")), "38\n");
+  // 19 corridors: one slide down corridor 0, then for each of the other 18
+  // one through the gap into it and one along it, the last one's into the
+  // last row: 37 slides, answer 36; the '#' cells change no slide.
+  EXPECT_EQ(ByteAnswer<PlainLee>(Generate("vserpentine 41 37 1")), "36\n");
+  EXPECT_EQ(ByteAnswer<PlainLee>(Generate("vserpentine-hashes 41 37 1")), "36\n");
 }
 
 // Every family at `size`: the program's engine, in every large form,
@@ -86,7 +100,7 @@ void ExpectEnginesAgree(int size, int seed) {
 // AVX2 where the processor has it, and word by word), its state checked
 // after every wave, against the plain waves, over several seeds.
 TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
-  const char* kinds[] = {"serpentine", "maze", "spiral", "random"};
+  const char* kinds[] = {"serpentine", "maze", "spiral", "random", "vserpentine", "vserpentine-hashes", "comb"};
   const int shapes[][2] = {{41, 257}, {30, 321}, {61, 449}, {24, 511}};
   for (const char* kind : kinds) {
     for (const auto& shape : shapes) {
@@ -107,7 +121,7 @@ TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
 
 TEST(Families, EnginesAgreeAt300WithThePlainWaves) { ExpectEnginesAgree<PlainLee>(300, 3); }
 
-TEST(Families, EnginesAgreeAt2000WithThePerCellSearch) { ExpectEnginesAgree<SweptLee>(2000, 1); }
+TEST(Families, EnginesAgreeLargeWithThePerCellSearch) { ExpectEnginesAgree<SweptLee>(KORDAVIN_LARGE_SIDE, 1); }
 
 }  // namespace
 }  // namespace kordavin

@@ -1,7 +1,8 @@
 // kernels_test.cpp - each fast kernel against its plain twin, directly, on
 // random inputs: the fills along a row word against a cell-by-cell walk, the
 // AVX2 fill against the scalar one, the AVX2 row of a bit-row pass against
-// the scalar row at every row width up to several groups of four words, the
+// the scalar row at every row width up to several groups of four words, on
+// runs of groups as the pass visits them, with a fill running in or not, the
 // AVX2 byte classifier against the portable one, and the SSE2 word scan
 // against the portable scan. AVX2 cases are skipped on processors without it.
 #include <gtest/gtest.h>
@@ -86,20 +87,24 @@ TEST(Kernels, FillDown4IsFillDownInEachLane) {
 
 // The state one row of a pass reads and writes: the row before and the row
 // itself (kSlots words per word position, front in kWaveA, next wave in
-// kWaveB), the three carry rows, and the next wave's notes.
+// kWaveB), the three carry rows, and the next wave's notes and group bits.
 struct RowState {
   std::int64_t W = 0;
   std::vector<std::uint64_t> cells;  // two rows and the tail the AVX2 row reads past
   std::vector<std::uint64_t> carry;  // three rows of whole groups
   std::vector<WordNote> notes;
+  std::vector<std::uint64_t> groups;  // the next wave's group bits of both rows
   NextWave next;
 
-  // Carries into the row in words [carry_lo, carry_hi] only.
-  RowState(std::mt19937_64& rng, std::int64_t words, std::int64_t n, std::int64_t carry_lo, std::int64_t carry_hi)
+  // Front words in [lo, hi] only, as the pass visits every group with front
+  // words; carries into the row in words [carry_lo, carry_hi] only.
+  RowState(std::mt19937_64& rng, std::int64_t words, std::int64_t n, std::int64_t lo, std::int64_t hi,
+           std::int64_t carry_lo, std::int64_t carry_hi)
       : W(words),
         cells(2 * kSlots * static_cast<std::size_t>(words) + kTailWords, 0),
         carry(3 * static_cast<std::size_t>((words + 3) & ~std::int64_t{3}), 0),
-        notes(2 * static_cast<std::size_t>(words) + 1) {
+        notes(2 * static_cast<std::size_t>(words) + 1),
+        groups(2 * static_cast<std::size_t>(GroupBitWords(words)), 0) {
     const int density = 1 + static_cast<int>(rng() % 8);
     for (std::int64_t i = 0; i < 2; ++i) {
       for (std::int64_t w = 0; w < W; ++w) {
@@ -109,6 +114,7 @@ struct RowState {
         word[kSeen] = RandomWord(rng, 2) & in_row;
         word[kWaveA] = RandomWord(rng, 1) & in_row & ~word[kSeen];  // the front
         word[kWaveB] = RandomWord(rng, 1) & in_row & ~word[kSeen];  // the next wave so far
+        if (w < lo || w > hi) word[kWaveA] = 0;
       }
     }
     const std::size_t row_words = carry.size() / 3;
@@ -118,16 +124,19 @@ struct RowState {
       }
     }
     next.notes = notes.data();
+    next.groups = groups.data();
+    next.group_stride = GroupBitWords(words);
     next.notes_capacity = static_cast<std::int64_t>(notes.size()) - 1 - static_cast<std::int64_t>(rng() % 3);
   }
 
-  RowSweep Sweep(bool from_front, bool in_front, std::int64_t lo, std::int64_t hi) {
+  RowSweep Sweep(bool from_front, bool in_front, std::int64_t lo, std::int64_t hi, std::uint64_t fill) {
     const std::size_t row_words = carry.size() / 3;
     RowSweep r;
     r.i = 1;
     r.W = W;
     r.lo = lo;
     r.hi = hi;
+    r.fill = fill;
     r.cells = cells.data() + kSlots * W;
     r.front_from = from_front ? cells.data() + kWaveA : nullptr;
     r.front_here = in_front ? r.cells + kWaveA : nullptr;
@@ -143,28 +152,34 @@ template <bool kDown, bool kFromFront, bool kInFront>
 void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
   const std::int64_t W = 1 + static_cast<std::int64_t>(rng() % 14);
   const std::int64_t n = 64 * (W - 1) + 1 + static_cast<std::int64_t>(rng() % 64);
-  // Carries in a span of words, and the words visited: the whole row, or
-  // for a row without front (as the pass visits it) the span and a word
-  // either side.
-  const auto carry_lo = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(W));
-  const std::int64_t carry_hi = carry_lo + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(W - carry_lo));
-  std::int64_t lo = 0, hi = W - 1;
-  if (!kFromFront && !kInFront) {
-    lo = std::max<std::int64_t>(carry_lo - 1, 0);
-    hi = std::min<std::int64_t>(carry_hi + 1, W - 1);
-  }
+  // The words visited, a run of whole groups as the pass visits them (the
+  // whole row one time in four); carries within them, and a fill running in
+  // where the row holds front words.
+  const std::int64_t groups = GroupsOf(W);
+  std::int64_t g_lo = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(groups));
+  std::int64_t g_hi = g_lo + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(groups - g_lo));
+  if (rng() % 4 == 0) g_lo = 0, g_hi = groups - 1;
+  const std::int64_t lo = kGroupWords * g_lo, hi = std::min(kGroupWords * g_hi + kGroupWords - 1, W - 1);
+  const std::int64_t carry_lo = lo + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(hi - lo + 1));
+  const std::int64_t carry_hi = carry_lo + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(hi - carry_lo + 1));
+  // (from a word before the run in the pass's order, so never at the row's end)
+  const std::uint64_t fill = kInFront && (kDown ? lo > 0 : hi < W - 1) ? rng() & 1 : 0;
   const std::uint64_t state_seed = rng();
   std::mt19937_64 a_rng(state_seed), b_rng(state_seed);
-  RowState scalar(a_rng, W, n, carry_lo, carry_hi), avx2(b_rng, W, n, carry_lo, carry_hi);
-  const RowGain s = SweepRow<kDown, false, kFromFront, kInFront>(scalar.Sweep(kFromFront, kInFront, lo, hi), scalar.next);
-  const RowGain v = SweepRowAvx2<kDown, kFromFront, kInFront>(avx2.Sweep(kFromFront, kInFront, lo, hi), avx2.next);
+  RowState scalar(a_rng, W, n, lo, hi, carry_lo, carry_hi), avx2(b_rng, W, n, lo, hi, carry_lo, carry_hi);
+  const RowGain s =
+      SweepRow<kDown, false, kFromFront, kInFront>(scalar.Sweep(kFromFront, kInFront, lo, hi, fill), scalar.next);
+  const RowGain v = SweepRowAvx2<kDown, kFromFront, kInFront>(avx2.Sweep(kFromFront, kInFront, lo, hi, fill), avx2.next);
   const std::string where = context + " W " + std::to_string(W) + " n " + std::to_string(n) + " words " +
-                            std::to_string(lo) + ".." + std::to_string(hi) + " state seed " + std::to_string(state_seed);
+                            std::to_string(lo) + ".." + std::to_string(hi) + " fill " + std::to_string(fill) +
+                            " state seed " + std::to_string(state_seed);
   ASSERT_EQ(s.gained, v.gained) << where;
-  if (!kInFront) {
-    ASSERT_EQ(s.carry_lo, v.carry_lo) << where;
-    ASSERT_EQ(s.carry_hi, v.carry_hi) << where;
+  ASSERT_EQ(s.carry_lo, v.carry_lo) << where;
+  ASSERT_EQ(s.carry_hi, v.carry_hi) << where;
+  if (kDown ? hi < W - 1 : lo > 0) {  // else there is no word to run into
+    ASSERT_EQ(s.fill, v.fill) << where;
   }
+  ASSERT_EQ(scalar.groups, avx2.groups) << "group bits differ " << where;
   ASSERT_EQ(scalar.carry, avx2.carry) << "carries differ " << where;
   ASSERT_EQ(scalar.cells, avx2.cells) << "planes differ " << where;
   ASSERT_EQ(scalar.next.size, avx2.next.size) << where;

@@ -1,17 +1,28 @@
 // bit_step.cpp - the bit-row step: the whole front carried a word of cells
 // at a time, one pass down the rows and one pass up, so each row's words are
 // loaded twice per wave, not eight times. What one row of a pass does is in
-// search/row_sweep.h; this file walks the rows and picks the row kernel.
+// search/row_sweep.h; this file walks the rows, picks the words of each row
+// that have anything to do, and picks the row kernel.
 //
 // Contract: runs one wave from the front (its slot, rows [front_lo,
-// front_hi]); every cell gained joins the next wave's slot and its notes;
-// true at the first gain in the goal row (only the pass down reaches the
-// last row). The carry rows are zero before and after.
-// Time: the front's rows, whole, and the rows the carries run into, over
-// the words that hold carries and one word either side.
+// front_hi], its groups in the front summary); every cell gained joins the
+// next wave's slot, its notes and its summary; true at the first gain in the
+// goal row (only the pass down reaches the last row). The carry rows and the
+// pass's group rows are zero before and after.
+// Which words a row visits: the groups (kGroupWords words) that hold front
+// words of this row, that hold or neighbour front words of the row before
+// (a diagonal moves a slide one column, so one word at most), and that hold
+// or neighbour words with carries in; and the groups a fill along the row
+// runs into. Every other word has nothing coming in, so its carries stay
+// zero (row_sweep.h): a tall, narrow front costs a few groups a row, not the
+// row's W words.
+// Time: per row of the pass, its visited groups plus one word of group bits
+// per 256 words of the row.
 // Tested through whole answers with this step forced, word by word and with
-// AVX2 (tests/engine_forms.h), against the references.
+// AVX2 (tests/engine_forms.h), against the references, with the state and
+// the summaries checked after every wave.
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 
 #include "search/row_avx2.h"
@@ -19,64 +30,154 @@
 #include "search/waves.h"
 
 namespace kordavin {
+namespace {
+
+bool BitAt(const std::uint64_t* bits, std::int64_t g) { return (bits[g >> 6] >> (g & 63)) & 1; }
+
+// Sets bits [a, b] (a <= b).
+void SetBits(std::uint64_t* bits, std::int64_t a, std::int64_t b) {
+  for (std::int64_t k = a >> 6; k <= b >> 6; ++k) {
+    const std::int64_t lo = std::max<std::int64_t>(a - 64 * k, 0), hi = std::min<std::int64_t>(b - 64 * k, 63);
+    const std::uint64_t upto = hi == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << hi) - 1;
+    bits[k] |= upto & ~((std::uint64_t{1} << lo) - 1);
+  }
+}
+
+// The first set bit at or after g in bits[0, words), or `none`.
+std::int64_t NextSet(const std::uint64_t* bits, std::int64_t words, std::int64_t g, std::int64_t none) {
+  std::int64_t k = g >> 6;
+  if (k >= words) return none;
+  std::uint64_t x = bits[k] & (~std::uint64_t{0} << (g & 63));
+  while (x == 0) {
+    if (++k == words) return none;
+    x = bits[k];
+  }
+  return 64 * k + std::countr_zero(x);
+}
+
+// The last set bit at or before g, or -1.
+std::int64_t PrevSet(const std::uint64_t* bits, std::int64_t g) {
+  if (g < 0) return -1;
+  std::int64_t k = g >> 6;
+  std::uint64_t x = bits[k] & (~std::uint64_t{0} >> (63 - (g & 63)));
+  while (x == 0) {
+    if (--k < 0) return -1;
+    x = bits[k];
+  }
+  return 64 * k + 63 - std::countl_zero(x);
+}
+
+}  // namespace
 
 bool Waves::BitStep() {
   if (hashes_ != nullptr) return SweepRows<true, true>() || SweepRows<true, false>();
   return SweepRows<false, true>() || SweepRows<false, false>();
 }
 
+// The groups of row `from`'s front, and their neighbours where a diagonal
+// slide out of the group's first or last word may cross into them, into
+// `visit`.
+void Waves::AddFrontFrom(std::int64_t from, std::uint64_t* visit) const {
+  const std::uint64_t* front = FrontGroups(from);
+  for (std::int64_t k = 0; k < group_words_; ++k) {
+    visit[k] |= front[k];
+    for (std::uint64_t x = front[k]; x != 0; x &= x - 1) {
+      const std::int64_t g = 64 * k + std::countr_zero(x);
+      const std::int64_t first = kGroupWords * g, last = std::min(first + kGroupWords - 1, W_ - 1);
+      if (g > 0 && (Front(from * W_ + first) & 1)) visit[(g - 1) >> 6] |= std::uint64_t{1} << ((g - 1) & 63);
+      if (g + 1 < groups_ && (Front(from * W_ + last) >> 63)) visit[(g + 1) >> 6] |= std::uint64_t{1} << ((g + 1) & 63);
+    }
+  }
+}
+
 template <bool kHasHash, bool kDown>
 bool Waves::SweepRows() {
   constexpr std::int64_t step = kDown ? 1 : -1;
   const auto carry_words = static_cast<std::int64_t>(scratch_.carry_row_words);
+  const std::int64_t SW = group_words_, G = groups_;
+  // Group bits: carries into this row, into the next one, and the visit.
+  std::uint64_t* carry_in = scratch_.pass_groups.data();
+  std::uint64_t* carry_out = carry_in + SW;
+  std::uint64_t* visit = carry_out + SW;
   RowSweep r;
   r.W = W_;
   r.next_slot = next_slot_;
   r.carry_vertical = scratch_.carry.data();
   r.carry_higher = r.carry_vertical + carry_words;
   r.carry_lower = r.carry_vertical + 2 * carry_words;
-  std::int64_t carry_lo = 0, carry_hi = -1;  // the carries are zero outside [carry_lo, carry_hi]
+  bool carries = false;  // some bit of carry_in
   bool found = false;
-  for (std::int64_t i = kDown ? front_lo_ : front_hi_; i >= 0 && i < m_; i += step) {
+  for (std::int64_t i = kDown ? front_lo_ : front_hi_; i >= 0 && i < m_ && !found; i += step) {
     const std::int64_t from = i - step;
     const bool from_front = from >= front_lo_ && from <= front_hi_;
     const bool in_front = i >= front_lo_ && i <= front_hi_;
-    if (!from_front && !in_front && carry_lo > carry_hi) break;
-    r.i = i;
-    r.lo = 0;
-    r.hi = W_ - 1;
-    if (!from_front && !in_front) {
-      r.lo = std::max<std::int64_t>(carry_lo - 1, 0);
-      r.hi = std::min<std::int64_t>(carry_hi + 1, W_ - 1);
+    if (!from_front && !in_front && !carries) break;
+    for (std::int64_t k = 0; k < SW; ++k) {
+      visit[k] = carry_in[k];
+      carry_out[k] = 0;
     }
+    if (from_front) AddFrontFrom(from, visit);
+    if (in_front) {
+      const std::uint64_t* here = FrontGroups(i);
+      for (std::int64_t k = 0; k < SW; ++k) visit[k] |= here[k];
+    }
+    r.i = i;
     r.cells = cells_ + kSlots * i * W_;
     r.hashes = kHasHash ? hashes_ + kSlots * i * W_ : nullptr;
     r.front_from = from_front ? &Front(from * W_) : nullptr;
     r.front_here = in_front ? &Front(i * W_) : nullptr;
-    RowGain gain;
-    auto sweep = [&](auto from_front_tag, auto in_front_tag) {
-      constexpr bool kFromFront = decltype(from_front_tag)::value;
-      constexpr bool kInFront = decltype(in_front_tag)::value;
-      if constexpr (!kHasHash && (kFromFront || kInFront)) {
-        if (avx2_) {
-          gain = SweepRowAvx2<kDown, kFromFront, kInFront>(r, next_);
-          return;
-        }
+    carries = false;
+    std::uint64_t gained = 0;
+    // Runs of groups to visit in the pass's order (ascending going down, for
+    // the right fill; descending going up, for the left one); a fill that
+    // runs out of a run takes the next group too, visited or not.
+    r.fill = 0;
+    for (std::int64_t g = kDown ? 0 : G - 1;;) {
+      std::int64_t g_first, g_last;  // the run, in the pass's order
+      if (r.fill != 0) {
+        g_first = g;
+      } else {
+        g_first = kDown ? NextSet(visit, SW, g, G) : PrevSet(visit, g);
+        if (g_first == G || g_first < 0) break;
       }
-      gain = SweepRow<kDown, kHasHash, kFromFront, kInFront>(r, next_);
-    };
-    if (from_front && in_front) sweep(std::true_type{}, std::true_type{});
-    else if (from_front) sweep(std::true_type{}, std::false_type{});
-    else if (in_front) sweep(std::false_type{}, std::true_type{});
-    else sweep(std::false_type{}, std::false_type{});
-    // Carry words outside [lo, hi] stayed zero; the row's carries now lie
-    // within the gain's span.
-    carry_lo = gain.carry_lo;
-    carry_hi = gain.carry_hi;
-    found = Gained(i, gain.gained);
-    if (found) break;
+      g_last = g_first;
+      while (g_last + step >= 0 && g_last + step < G && BitAt(visit, g_last + step)) g_last += step;
+      const std::int64_t g_lo = std::min(g_first, g_last), g_hi = std::max(g_first, g_last);
+      r.lo = kGroupWords * g_lo;
+      r.hi = std::min(kGroupWords * g_hi + kGroupWords - 1, W_ - 1);
+      RowGain gain;
+      auto sweep = [&](auto from_front_tag, auto in_front_tag) {
+        constexpr bool kFromFront = decltype(from_front_tag)::value;
+        constexpr bool kInFront = decltype(in_front_tag)::value;
+        if constexpr (!kHasHash && (kFromFront || kInFront)) {
+          if (avx2_) {
+            gain = SweepRowAvx2<kDown, kFromFront, kInFront>(r, next_);
+            return;
+          }
+        }
+        gain = SweepRow<kDown, kHasHash, kFromFront, kInFront>(r, next_);
+      };
+      if (from_front && in_front) sweep(std::true_type{}, std::true_type{});
+      else if (from_front) sweep(std::true_type{}, std::false_type{});
+      else if (in_front) sweep(std::false_type{}, std::true_type{});
+      else sweep(std::false_type{}, std::false_type{});
+      gained |= gain.gained;
+      // The next row's carries lie in the gain's words; a diagonal may shift
+      // them one word further either way.
+      if (gain.carry_lo <= gain.carry_hi) {
+        SetBits(carry_out, std::max<std::int64_t>(gain.carry_lo - 1, 0) / kGroupWords,
+                std::min<std::int64_t>(gain.carry_hi + 1, W_ - 1) / kGroupWords);
+        carries = true;
+      }
+      r.fill = gain.fill;
+      g = g_last + step;
+      if (g < 0 || g >= G) break;
+    }
+    std::swap(carry_in, carry_out);
+    found = Gained(i, gained);
   }
   std::fill(scratch_.carry.begin(), scratch_.carry.end(), std::uint64_t{0});
+  std::fill(scratch_.pass_groups.begin(), scratch_.pass_groups.end(), std::uint64_t{0});
   return found;
 }
 

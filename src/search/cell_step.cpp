@@ -1,9 +1,11 @@
 // cell_step.cpp - the per-cell step: each slide of each front cell walked
 // through the planes a cell at a time. See waves.h for the state it keeps.
 //
-// Contract: runs one wave from the front listed in c1 (K cells); every cell
-// it gains joins the next wave's slot, and c2 while it fits (else the next
-// wave is not listed); true at the first gain in the goal row.
+// Contract: runs one wave from the front listed in c1 (K cells), or its
+// first cells until the deadline or stop_after (taken_ says how many; the
+// rest stay in the front's slot for the bit rows); every cell it gains joins
+// the next wave's slot and summary, and c2 while it fits (else the next wave
+// is not listed); true at the first gain in the goal row.
 // Time: each (cell, direction) is walked at most once per wave from a cell
 // recorded before it (a slide stops at recorded cells), '#' cells at most
 // twice per axis in all. Tested through whole answers with this step forced
@@ -21,6 +23,7 @@ constexpr int kAxisOf[8] = {kVertical, kAntiDiagonal, kHorizontal, kDiagonal,
                             kVertical, kAntiDiagonal, kHorizontal, kDiagonal};
 // Cells ahead in the list whose lines are fetched early.
 constexpr std::int32_t kAhead = 8;
+constexpr std::int32_t kCheckEvery = 32;
 
 }  // namespace
 
@@ -36,8 +39,13 @@ void Waves::Prefetch(const Position& p) const {
 }
 
 template <bool kHasHash>
-bool Waves::CellStep() {
+bool Waves::CellStep(std::int64_t deadline, std::int64_t stop_after) {
   for (std::int32_t s = 0; s < K_; ++s) {
+    // The clock is read every kCheckEvery cells, a few percent of their time.
+    if (s == stop_after || (s % kCheckEvery == kCheckEvery - 1 && SteadyNow() > deadline)) {
+      taken_ = s;
+      return false;
+    }
     if (s + kAhead < K_) Prefetch(scratch_.c1[static_cast<std::size_t>(s + kAhead)]);
     const Position p = scratch_.c1[static_cast<std::size_t>(s)];
     {  // The cell moves from the front to the recorded cells while its line
@@ -68,7 +76,6 @@ bool Waves::CellStep() {
       const int axis = kAxisOf[dir];
       std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
       for (; OK(in, jn); in += di[dir], jn += dj[dir]) {
-        ++steps_;
         const std::int64_t at = in * W_ + (jn >> 6);
         const std::uint64_t bit = Grid::BitOf(jn);
         if (kHasHash && (HashWord(at) & bit)) {
@@ -80,7 +87,11 @@ bool Waves::CellStep() {
         if (Next(at) & bit) continue;
         Next(at) |= bit;
         ++next_.size;
-        if (Gained(in, bit)) return true;
+        next_.MarkGroup(in, jn >> 6, true);
+        if (Gained(in, bit)) {
+          taken_ = s + 1;
+          return true;
+        }
         if (L_ < list_capacity_) {
           scratch_.c2[static_cast<std::size_t>(L_++)] = {static_cast<std::int32_t>(in), static_cast<std::int32_t>(jn)};
         } else {
@@ -89,10 +100,11 @@ bool Waves::CellStep() {
       }
     }
   }
+  taken_ = K_;
   return false;
 }
 
-template bool Waves::CellStep<true>();
-template bool Waves::CellStep<false>();
+template bool Waves::CellStep<true>(std::int64_t, std::int64_t);
+template bool Waves::CellStep<false>(std::int64_t, std::int64_t);
 
 }  // namespace kordavin

@@ -29,11 +29,16 @@ inline constexpr double kAlwaysPerCell = std::numeric_limits<double>::infinity()
 inline constexpr double kAlwaysBitRows = 0.0;
 
 struct LeeOptions {
-  // A wave takes the per-cell step while |front| * (cells walked per front
-  // cell, measured on the last per-cell wave) <= cells_per_word * (words of
-  // the rows the front spans). kAlwaysBitRows and kAlwaysPerCell force one
-  // step (the per-cell step only while the front fits in the lists).
-  double cells_per_word = 0.5;
+  // A wave takes the per-cell step while its predicted time is at most
+  // per_cell_bias times the bit rows' (search/waves.h), and hands the rest
+  // of its front to the bit rows once it has run that long.
+  // kAlwaysBitRows and kAlwaysPerCell force one step (the per-cell step
+  // only while the front fits in the lists, and then without hand-over).
+  double per_cell_bias = 1.0;
+  // A per-cell wave hands the rest of its front to the bit rows after this
+  // many front cells whatever the time; 0: only by time. Tests set it, so
+  // that the hand-over runs on every grid.
+  std::int32_t hand_over_after = 0;
   // Positions the per-cell lists may hold (at most kListCapacity); a front
   // that does not fit takes the bit rows. Tests make it tiny.
   std::size_t list_capacity = kListCapacity;
@@ -42,9 +47,9 @@ struct LeeOptions {
   bool portable_passes = false;
   Ends ends = Ends::kAuto;
   // From both ends, the search from the last row takes a wave beside the
-  // first row's only when that takes at least this many steps (cells walked
-  // or words passed); 0: always.
-  double parallel_work = 1 << 14;
+  // first row's only when that is predicted to take at least this many
+  // nanoseconds; 0: always.
+  double parallel_work = 16000;
   // Rows the search from the last row covers: 0 for as many as keep both
   // searches within a byte per cell of the grid and within half the memory
   // that is free; else this many, at least 2, and every row for m or more.
@@ -58,7 +63,9 @@ struct LeeOptions {
   bool verify_waves = false;
 };
 
-// Waves that each step ran, both searches' together: for the benchmark.
+// Waves that each step ran, both searches' together: for the benchmark. A
+// per-cell wave that hands the rest of its front to the bit rows counts in
+// both.
 struct WaveCounts {
   std::int64_t per_cell = 0;
   std::int64_t bit_rows = 0;

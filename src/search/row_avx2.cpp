@@ -44,8 +44,8 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
   __m256i prev = zero;          // the group passed last: its sh (going down) or sl (going up)
   std::uint64_t prev_edge = 0;  // its bit that crosses into this group
   __m256i prev_f = zero;        // and its front words of this row
-  std::uint64_t fill_carry = 0;
-  RowGain result{0, W, -1};
+  std::uint64_t fill_carry = row.fill;
+  RowGain result{0, W, -1, 0};
   for (std::int64_t k = 0; k <= g_hi - g_lo; ++k) {
     const std::int64_t g = kDown ? g_lo + k : g_hi - k;
     const std::int64_t w0 = 4 * g;
@@ -105,7 +105,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(ch + w0), vh);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(cl + w0), vl);
     const __m256i carried = _mm256_or_si256(_mm256_or_si256(vv, vh), vl);
-    if constexpr (!kInFront) {
+    {
       const unsigned some = ~ZeroLanes(carried) & 15u;
       if (some != 0) {
         result.carry_lo = std::min<std::int64_t>(result.carry_lo, w0 + std::countr_zero(some));
@@ -169,6 +169,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     }
   }
   next_wave = next;
+  result.fill = fill_carry;
   return result;
 }
 #else

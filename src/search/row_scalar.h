@@ -34,8 +34,8 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
   std::uint64_t* const cv = row.carry_vertical;
   std::uint64_t* const ch = row.carry_higher;
   std::uint64_t* const cl = row.carry_lower;
-  RowGain result{0, W, -1};
-  std::uint64_t last_h = 0, last_l = 0, fill_carry = 0;
+  RowGain result{0, W, -1, 0};
+  std::uint64_t last_h = 0, last_l = 0, fill_carry = row.fill;
   for (std::int64_t k = 0; k <= hi - lo; ++k) {
     // Ascending going down, so the right fill can carry across words;
     // descending going up, for the left fill.
@@ -80,10 +80,8 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
     ch[w] = vh;
     cl[w] = vl;
     const std::uint64_t carried = vv | vh | vl;
-    if constexpr (!kInFront) {  // after a front row the next row is taken whole
-      result.carry_lo = carried != 0 ? std::min(result.carry_lo, w) : result.carry_lo;
-      result.carry_hi = carried != 0 ? std::max(result.carry_hi, w) : result.carry_hi;
-    }
+    result.carry_lo = carried != 0 ? std::min(result.carry_lo, w) : result.carry_lo;
+    result.carry_hi = carried != 0 ? std::max(result.carry_hi, w) : result.carry_hi;
     std::uint64_t along = 0;
     if constexpr (kInFront) {
       const std::uint64_t p = walk(kHorizontal);
@@ -107,6 +105,7 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
     result.gained |= add;
   }
   next_wave = next;
+  result.fill = fill_carry;
   return result;
 }
 

@@ -18,9 +18,12 @@
 //   - marks the swept bits of the '#' cells walked over;
 //   - adds the cells gained that are not '#' and not in the next wave yet
 //     to the next wave (NextWave::Add, in the pass's word order).
-// The row visits words [lo, hi]: the whole row when it holds or follows
-// front words; else the words with carries in and one word either side,
-// since a diagonal slide moves one word at most. Carries outside stay zero.
+// The row visits words [lo, hi], which the caller (search/bit_step.cpp)
+// picks so that every word outside holds no front word of this row or the
+// row before, and no carry in nor one that a diagonal shifts in from a
+// neighbour; those words have nothing to do and their carries stay zero. A
+// fill along the row may run on past the words visited: it comes in as
+// `fill` and goes out as RowGain::fill, for the caller to carry on with.
 // Tested: the AVX2 row against the scalar one on random rows of every width
 // up to several groups (tests/kernels_test.cpp), and both through whole
 // answers against the references.
@@ -45,6 +48,10 @@ struct NextWave {
   std::int64_t noted = 0;     // over notes_capacity: the notes are lost
   std::int64_t notes_capacity = 0;
   std::int64_t size = 0;      // word gains (bit rows) or cells gained (per cell)
+  // The next wave's group bits: row i's at groups + i * group_stride (a
+  // stride of 0 and one sink word where the rows keep no summary).
+  std::uint64_t* groups = nullptr;
+  std::int64_t group_stride = 0;
 
   // Cells `add` of word w of row i, none of them in the next wave yet, join
   // it through `next_word`; `add` may be zero. Noted without a branch while
@@ -52,10 +59,15 @@ struct NextWave {
   void Add(std::uint64_t& next_word, std::int64_t i, std::int64_t w, std::uint64_t add) {
     next_word |= add;
     size += add != 0;  // words, not cells: no popcount on baseline x86-64
+    MarkGroup(i, w, add != 0);
     if (noted <= notes_capacity) {
       notes[noted] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(w), add};
       noted += add != 0;
     }
+  }
+  // Word w of row i holds next-wave cells when `any`.
+  void MarkGroup(std::int64_t i, std::int64_t w, bool any) {
+    groups[i * group_stride + (w >> 8)] |= std::uint64_t{any} << ((w >> 2) & 63);
   }
 };
 
@@ -69,6 +81,7 @@ struct RowSweep {
   const std::uint64_t* front_from = nullptr;  // the front's words of the row before, kSlots apart
   const std::uint64_t* front_here = nullptr;  // and of this row
   int next_slot = kWaveB;
+  std::uint64_t fill = 0;  // 1: the fill along the row runs into word lo (down) or hi (up)
   std::uint64_t* carry_vertical = nullptr;
   std::uint64_t* carry_higher = nullptr;  // towards higher columns
   std::uint64_t* carry_lower = nullptr;   // towards lower columns
@@ -76,8 +89,11 @@ struct RowSweep {
 
 struct RowGain {
   std::uint64_t gained = 0;  // nonzero when some cell was gained
-  // The words with carries into the next row, for rows without front only.
+  // The words with carries into the next row (none when carry_lo > carry_hi).
   std::int64_t carry_lo = 0, carry_hi = -1;
+  // 1: the fill runs on past word hi (down) or lo (up); unspecified where
+  // that is the row's end.
+  std::uint64_t fill = 0;
 };
 
 }  // namespace kordavin

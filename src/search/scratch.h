@@ -1,6 +1,7 @@
 // scratch.h - the search's working memory beyond the grid's own words: the
-// position lists of the per-cell step, the word notes of the bit-row step
-// and the carry rows of its passes.
+// position lists of the per-cell step, the word notes of the bit-row step,
+// the carry rows of its passes, and the group summaries that let a pass skip
+// the words that neither hold the front nor receive its slides.
 //
 // Contract: LeeScratch(m, n) allocates, in one block, what every wave of a
 // search on m x n cells needs, so that the waves never allocate
@@ -15,7 +16,9 @@
 // on the heap); aligned, the AVX2 row's loads never split a line either.
 // Memory: two lists of at most kListCapacity positions (8 bytes each) and two
 // of at most kListCapacity + 1 notes (16 bytes), about 12 MB on a large grid;
-// three carry rows of W words, rounded up to groups of four.
+// three carry rows of W words, rounded up to groups of four; and on rows of
+// kSummaryFrom groups or more, two summaries of a bit per group of each row,
+// at most 16 bytes a row for 576 cells or more (under 3% of a byte a cell).
 #pragma once
 
 #include <cstddef>
@@ -29,6 +32,15 @@
 namespace kordavin {
 
 inline constexpr std::size_t kListCapacity = std::size_t{1} << 18;
+
+// A group: kGroupWords words of a row, the AVX2 row's unit. Rows of fewer
+// than kSummaryFrom groups keep no summary: a pass takes them whole, which
+// costs at most a few words more than the front's own.
+inline constexpr std::int64_t kGroupWords = 4;
+inline constexpr std::int64_t kSummaryFrom = 3;
+inline constexpr std::int64_t GroupsOf(std::int64_t W) { return (W + kGroupWords - 1) / kGroupWords; }
+// Words of a row of group bits.
+inline constexpr std::int64_t GroupBitWords(std::int64_t W) { return (GroupsOf(W) + 63) / 64; }
 
 // Word w of row i gained the cells `bits` in a bit-row wave.
 struct WordNote {
@@ -48,6 +60,16 @@ class LeeScratch {
   // towards lower columns), carry_row_words each; zero between passes.
   std::span<std::uint64_t> carry;
   std::size_t carry_row_words = 0;
+  // A bit per group of each row (GroupBitWords(W) words a row): the groups
+  // that hold front words (`groups_front`) and next-wave words
+  // (`groups_next`); empty when rows have fewer than kSummaryFrom groups.
+  // Zero where the search has not written.
+  std::span<std::uint64_t> groups_front, groups_next;
+  // Three rows of group bits for a pass (the groups with carries into this
+  // row, into the next row, and those to visit), and a word that takes the
+  // group bits of the next wave when there is no summary.
+  std::span<std::uint64_t> pass_groups;
+  std::uint64_t* group_sink = nullptr;
 
  private:
   struct Free {

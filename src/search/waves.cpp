@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cassert>
+#include <limits>
 #include <stdexcept>
 
 #include "simd.h"
@@ -17,7 +18,8 @@ Waves::Waves(const Planes& planes, LeeScratch& scratch, const LeeOptions& option
       cells_(planes.cells),
       hashes_(planes.hashes),
       scratch_(scratch),
-      cells_per_word_(options.cells_per_word),
+      per_cell_bias_(options.per_cell_bias),
+      hand_over_after_(options.hand_over_after),
       list_capacity_(static_cast<std::int64_t>(std::min(options.list_capacity, scratch.c1.size()))),
       notes_capacity_(std::min(static_cast<std::int64_t>(options.list_capacity),
                                static_cast<std::int64_t>(scratch.notes_next.size()) - 1)),
@@ -25,10 +27,16 @@ Waves::Waves(const Planes& planes, LeeScratch& scratch, const LeeOptions& option
       verify_(options.verify_waves),
       start_(start),
       origin_(origin),
-      goal_row_(start == StartRow::kFirst ? planes.m - 1 : -1) {
+      goal_row_(start == StartRow::kFirst ? planes.m - 1 : -1),
+      groups_(GroupsOf(planes.W)),
+      group_words_(GroupBitWords(planes.W)),
+      summary_(groups_ >= kSummaryFrom),
+      all_groups_(groups_ >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << groups_) - 1) {
   assert(origin >= 0);
   assert(m_ < 2 || scratch.carry.size() >= 3 * static_cast<std::size_t>(W_));
   assert(start == StartRow::kFirst || hashes_ == nullptr);  // the last row's search: no '#'
+  assert(!summary_ || scratch.groups_front.size() >= static_cast<std::size_t>(m_ * group_words_));
+  assert(scratch.pass_groups.size() >= static_cast<std::size_t>(3 * group_words_));
 }
 
 Waves::Opening Waves::Begin() {
@@ -59,6 +67,14 @@ bool Waves::OneRowSolved() const {
 void Waves::Start() {
   const std::int64_t i = start_ == StartRow::kLast ? m_ - 1 : 0;
   front_size_ = 0;
+  // A search begun again finds the summaries of the one before.
+  std::fill(scratch_.groups_front.begin(), scratch_.groups_front.end(), std::uint64_t{0});
+  std::fill(scratch_.groups_next.begin(), scratch_.groups_next.end(), std::uint64_t{0});
+  if (summary_) {
+    for (std::int64_t g = 0; g < groups_; ++g) {
+      scratch_.groups_front[static_cast<std::size_t>(i * group_words_ + (g >> 6))] |= std::uint64_t{1} << (g & 63);
+    }
+  }
   for (std::int64_t w = 0; w < W_; ++w) {
     const std::int64_t bits = std::min<std::int64_t>(64, n_ - 64 * w);
     std::uint64_t row = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
@@ -99,8 +115,21 @@ bool Waves::ListFront() {
   return true;
 }
 
+Waves::Prediction Waves::Predict() const {
+  std::int64_t cells = -1;
+  if (front_listed_) {
+    cells = K_;
+  } else if (front_notes_ != kNoNotes) {
+    cells = 0;
+    for (std::int64_t k = 0; k < front_notes_; ++k) cells += std::popcount(scratch_.notes_front[static_cast<std::size_t>(k)].bits);
+  }
+  const double rows_and_words = static_cast<double>(front_hi_ - front_lo_ + 1 + front_size_);
+  return {cells < 0 ? kAlwaysPerCell : cell_rate_.Of(static_cast<double>(cells)), bit_rate_.Of(rows_and_words), cells};
+}
+
 double Waves::NextWaveWork() const {
-  return std::min(static_cast<double>(front_size_) * steps_per_cell_, 2 * SpanWords());
+  const Prediction p = Predict();
+  return std::min(p.per_cell, p.bit_rows);
 }
 
 bool Waves::Wave() {
@@ -109,27 +138,51 @@ bool Waves::Wave() {
   next_hi_ = -1;
   L_ = 0;
   next_listed_ = true;
-  next_ = NextWave{scratch_.notes_next.data(), 0, notes_capacity_, 0};
-  // Steps per front cell come from the last per-cell wave, drifting back to
-  // a short-slide guess while bit rows run, so that a change in the grid is
-  // noticed.
-  bool per_cell = static_cast<double>(front_size_) * steps_per_cell_ <= cells_per_word_ * SpanWords();
+  next_ = NextWave{scratch_.notes_next.data(), 0, notes_capacity_, 0,
+                   summary_ ? scratch_.groups_next.data() : scratch_.group_sink, summary_ ? group_words_ : 0};
+  const Prediction predicted = Predict();
+  const bool forced_cells = per_cell_bias_ == kAlwaysPerCell;
+  const bool forced_bits = per_cell_bias_ == kAlwaysBitRows;
+  bool per_cell = predicted.cells >= 0 && predicted.cells <= list_capacity_ &&
+                  (forced_cells || predicted.per_cell <= per_cell_bias_ * predicted.bit_rows);
+  if (!forced_cells && !forced_bits) {  // the step not chosen, tried again when due
+    if (!per_cell && predicted.cells >= 0 && predicted.cells <= list_capacity_ &&
+        kExplore * predicted.per_cell <= cell_idle_) {
+      per_cell = true;
+    } else if (per_cell && kExplore * predicted.bit_rows <= bit_idle_) {
+      per_cell = false;
+    }
+  }
   if (per_cell && !front_listed_) per_cell = ListFront();
-  bool found;
+  const double rows_and_words = static_cast<double>(front_hi_ - front_lo_ + 1 + front_size_);
+  bool found = false, merged = false, bits = !per_cell;
+  std::int64_t start = SteadyNow();
   if (per_cell) {
     ++counts_.per_cell;
     next_.noted = notes_capacity_ + 1;  // the list serves instead
-    steps_ = 0;
-    found = hashes_ != nullptr ? CellStep<true>() : CellStep<false>();
-    steps_per_cell_ = std::max(1.0, static_cast<double>(steps_) / std::max(1, K_));
-  } else {
-    steps_per_cell_ = std::max(kGuessedSteps, 0.9 * steps_per_cell_);
+    const std::int64_t budget = forced_cells ? std::numeric_limits<std::int64_t>::max() / 2
+                                             : static_cast<std::int64_t>(per_cell_bias_ * predicted.bit_rows);
+    const std::int64_t stop_after = hand_over_after_ > 0 ? hand_over_after_ : K_;
+    found = hashes_ != nullptr ? CellStep<true>(start + budget, stop_after) : CellStep<false>(start + budget, stop_after);
+    const std::int64_t end = SteadyNow();
+    cell_rate_.Add(static_cast<double>(end - start), std::max(1, taken_));
+    cell_idle_ = 0;
+    bit_idle_ += static_cast<double>(end - start);
+    start = end;
+    merged = taken_ == K_;
+    bits = !found && !merged;  // handed over: the rest of the front takes the bit rows
+  }
+  if (bits && !found) {
     ++counts_.bit_rows;
     next_listed_ = false;
     found = BitStep();
+    const auto took = static_cast<double>(SteadyNow() - start);
+    bit_rate_.Add(took, std::max(1.0, rows_and_words));
+    bit_idle_ = 0;
+    cell_idle_ += took;
   }
   if (found) return true;
-  Finish(per_cell);
+  Finish(merged);
   if (verify_) {
     const std::string broken = BrokenInvariant();
     if (!broken.empty()) throw std::logic_error("after wave " + std::to_string(V_) + ": " + broken);
@@ -158,6 +211,15 @@ void Waves::Finish(bool front_merged) {
       return false;
     });
   }
+  if (summary_) {  // the front's group bits cleared, at the cost of its form
+    std::uint64_t* groups = scratch_.groups_front.data();
+    const std::int64_t stride = group_words_;
+    VisitLocalFront<true>(0, m_ - 1, [groups, stride](std::int64_t i, std::int64_t w, std::uint64_t) {
+      groups[i * stride + (w >> 8)] = 0;
+      return false;
+    });
+  }
+  std::swap(scratch_.groups_front, scratch_.groups_next);
   std::swap(front_slot_, next_slot_);
   std::swap(scratch_.c1, scratch_.c2);
   std::swap(scratch_.notes_front, scratch_.notes_next);
@@ -191,12 +253,21 @@ std::string Waves::BrokenInvariant() const {
       else if (i != start_row && (front & ~OpenWord(at))) broken = "a blocked cell in the front";
       else if (front != 0 && (i < front_lo_ || i > front_hi_)) broken = "a front cell outside its rows";
       else if ((front | (seen & ~h)) != 0 && (i < reach_lo_ || i > reach_hi_)) broken = "a recorded cell outside the reached rows";
+      else if (summary_ && front != 0 && !(FrontGroups(i)[w / kGroupWords >> 6] >> (w / kGroupWords & 63) & 1)) {
+        broken = "a front word outside the front's groups";
+      }
       if (broken != nullptr) return std::string(broken) + " at row " + std::to_string(i) + ", word " + std::to_string(w);
       front_cells += std::popcount(front);
     }
   }
   for (std::uint64_t word : scratch_.carry) {
     if (word != 0) return "a carry word is not zero between waves";
+  }
+  for (std::uint64_t word : scratch_.pass_groups) {
+    if (word != 0) return "a pass's group word is not zero between waves";
+  }
+  for (std::uint64_t word : scratch_.groups_next) {
+    if (word != 0) return "the next wave's summary is not zero between waves";
   }
   if (front_listed_) {
     if (K_ != front_cells) return "the list holds " + std::to_string(K_) + " cells, the front " + std::to_string(front_cells);

@@ -8,11 +8,22 @@
 //     through the planes, a cell at a time;
 //   the bit-row step (bit_step.cpp) carries the whole front a word of cells
 //     at a time, one pass down the rows and one pass up.
-// Choice: the per-cell step costs a step per cell walked, the bit rows about
-// a word per row spanned, twice; the per-cell wave runs while
-// |front| * (steps per front cell, measured on the last per-cell wave)
-// <= cells_per_word * (words of the rows the front spans), and needs the
-// front listed (it fits in the lists).
+// Choice: each step's time is predicted from the front and a rate measured
+// on the waves that step ran: the per-cell step's in nanoseconds per front
+// cell, the bit rows' per row and word of the front. The rates are sums of
+// time over sums of units, halved at each new measure, so that a wave whose
+// slides ran far (a two-cell front walking a corridor) moves the rate
+// without ruling it. A wave takes the per-cell step when its prediction is
+// at most per_cell_bias times the bit rows' and the front can be listed;
+// once it has run for the bit rows' predicted time, it hands the rest of
+// its front to a bit-row pass, so that a per-cell wave costs at most about
+// twice the bit rows'. A step not taken is tried again once the other has
+// spent kExplore times its predicted time since it last ran: a rate that
+// has gone stale (the grid changed) is measured again at a cost of at most
+// 1 / kExplore of the time, and no choice locks in.
+// Handing over is exact: the front cells not yet taken up are still the
+// front's, those taken up are recorded, and the bit rows gain what the
+// rest's slides reach, beside what the per-cell part gained.
 //
 // Why a slide may stop at any cell recorded before this wave: that cell
 // sends (in this wave) or has sent (in its own) a slide in every direction,
@@ -45,9 +56,13 @@
 //   The front lies in rows [front_lo, front_hi] and is found by one of three
 //   forms, whichever holds: the list c1 (K positions, after a per-cell
 //   wave whose gains fitted), the notes (the words a bit-row wave gained,
-//   while they fitted), or else only its span of rows. VisitFront reads the
-//   one that holds, so that a scattered front costs its size.
-//   The carry rows are zero.
+//   while they fitted), or else its span of rows and their group bits.
+//   VisitFront reads the one that holds, so that a scattered front costs
+//   its size.
+//   Group summaries (rows of kSummaryFrom groups or more): every group
+//   holding a front word has its bit in groups_front (a bit may outlive its
+//   words until the wave ends); groups_next is zero.
+//   The carry rows and the pass's group rows are zero.
 // A per-cell wave moves each front cell into kSeen as it takes the cell up
 // (its line is at hand then); a bit-row wave merges the front after both
 // passes.
@@ -60,6 +75,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -81,6 +98,12 @@ struct Planes {
     return {g.m, g.n, static_cast<std::int64_t>(g.W), g.cells.data(), g.hashes.data()};
   }
 };
+
+// The steady clock in nanoseconds: what the step choice measures.
+inline std::int64_t SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // The row the search starts from: every cell of the first row, or the open
 // cells of the last row.
@@ -113,7 +136,7 @@ class Waves {
   bool Exhausted() const { return front_size_ == 0; }
   // The running wave's number (V): -1 before the first.
   std::int32_t V() const { return V_; }
-  // Steps the next wave will take, about: cells walked or words passed.
+  // The next wave's predicted time in nanoseconds, the better step's.
   double NextWaveWork() const;
   const WaveCounts& counts() const { return counts_; }
 
@@ -165,7 +188,19 @@ class Waves {
   bool OK(std::int64_t i, std::int64_t j) const { return Inside(i, j) && (OpenWord(i * W_ + (j >> 6)) >> (j & 63) & 1); }
   bool OneRowSolved() const;
   void Start();
-  double SpanWords() const { return static_cast<double>(front_hi_ - front_lo_ + 1) * static_cast<double>(W_); }
+  // The group bits of front row i (group_words_ words): its summary, or
+  // every group where the rows keep none.
+  const std::uint64_t* FrontGroups(std::int64_t i) const {
+    return summary_ ? &scratch_.groups_front[static_cast<std::size_t>(i * group_words_)] : &all_groups_;
+  }
+  void AddFrontFrom(std::int64_t from, std::uint64_t* visit) const;  // bit_step.cpp
+  // What the next wave will cost: each step's predicted nanoseconds, and the
+  // front's cells (-1 where the front cannot be listed).
+  struct Prediction {
+    double per_cell, bit_rows;
+    std::int64_t cells;
+  };
+  Prediction Predict() const;
   bool ListFront();
   // Row `i` gained the cells `added`: true when it is the goal row.
   bool Gained(std::int64_t i, std::uint64_t added) {
@@ -175,8 +210,10 @@ class Waves {
     return i == goal_row_;
   }
   void Prefetch(const Position& p) const;
+  // Runs until `deadline` (a steady-clock count) or `stop_after` front
+  // cells; taken_ tells how far it came.
   template <bool kHasHash>
-  bool CellStep();  // cell_step.cpp
+  bool CellStep(std::int64_t deadline, std::int64_t stop_after);  // cell_step.cpp
   bool BitStep();   // bit_step.cpp
   template <bool kHasHash, bool kDown>
   bool SweepRows();  // bit_step.cpp
@@ -186,14 +223,24 @@ class Waves {
   template <bool kWhole = false, class Visit>
   bool VisitLocalFront(std::int64_t lo, std::int64_t hi, Visit visit) const;
 
-  static constexpr double kGuessedSteps = 16;  // eight slides of two cells
   static constexpr std::int64_t kNoNotes = -1;
+
+  // A step's measured rate: `time` nanoseconds over `units`.
+  struct Rate {
+    double time, units;
+    double Of(double u) const { return time / units * u; }
+    void Add(double t, double u) {
+      time = time / 2 + t;
+      units = units / 2 + u;
+    }
+  };
 
   const std::int64_t m_, n_, W_;
   std::uint64_t* const cells_;
   std::uint64_t* const hashes_;  // null without '#'
   LeeScratch& scratch_;
-  const double cells_per_word_;
+  const double per_cell_bias_;
+  const std::int64_t hand_over_after_;
   const std::int64_t list_capacity_;   // positions c1 and c2 may hold
   const std::int64_t notes_capacity_;  // notes that count
   const bool avx2_;                    // '#'-free rows with front words take SweepRowAvx2
@@ -201,12 +248,21 @@ class Waves {
   const StartRow start_;
   const std::int64_t origin_;          // the instance's row of the planes' row 0
   std::int64_t goal_row_;
+  const std::int64_t groups_;       // groups of kGroupWords words in a row
+  const std::int64_t group_words_;  // words of a row's group bits
+  const bool summary_;              // the rows keep group summaries
+  const std::uint64_t all_groups_;  // a row's group bits without a summary
 
   int front_slot_ = kWaveA, next_slot_ = kWaveB;
   std::int32_t V_ = -1;
   std::int32_t K_ = 0, L_ = 0;  // entries of c1 (the front) and c2 (the next wave)
-  double steps_per_cell_ = kGuessedSteps;
-  std::int64_t steps_ = 0;  // cells walked by the running per-cell wave
+  // First guesses, replaced within a few waves: about 30 ns a front cell
+  // (eight probes), 10 ns a row or word of the front.
+  Rate cell_rate_{30, 1}, bit_rate_{10, 1};
+  static constexpr double kExplore = 16;
+  // Nanoseconds the other step has run since this one last ran.
+  double cell_idle_ = 0, bit_idle_ = 0;
+  std::int32_t taken_ = 0;  // front cells the running per-cell wave took up
 
   // The front: its rows, and its size in cells (after a per-cell wave) or
   // in words gained (after a bit-row wave), the measure for the step choice;
@@ -241,8 +297,14 @@ bool Waves::VisitLocalFront(std::int64_t lo, std::int64_t hi, Visit visit) const
     return false;
   }
   for (std::int64_t i = std::max(lo, front_lo_); i <= std::min(hi, front_hi_); ++i) {
-    for (std::int64_t w = 0; w < W_; ++w) {
-      if (visit(i, w, Front(i * W_ + w))) return true;
+    const std::uint64_t* groups = FrontGroups(i);
+    for (std::int64_t k = 0; k < group_words_; ++k) {
+      for (std::uint64_t x = groups[k]; x != 0; x &= x - 1) {
+        const std::int64_t first = kGroupWords * (64 * k + std::countr_zero(x));
+        for (std::int64_t w = first; w < std::min(first + kGroupWords, W_); ++w) {
+          if (visit(i, w, Front(i * W_ + w))) return true;
+        }
+      }
     }
   }
   return false;

@@ -55,17 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Every form, its state checked after every wave (a broken invariant
   // throws, which the fuzzer reports as a crash); then the forms again with
-  // the fuzzed step-choice ratio, list capacity and wave threshold.
+  // the fuzzed step-choice bias, hand-over, list capacity and wave threshold.
   for (const kordavin::testing::EngineForm& form : kordavin::testing::EngineForms()) {
     if (BitAnswer(text, kordavin::testing::Verified(form.options)) != answer) std::abort();
     kordavin::LeeOptions fuzzed = form.options;
-    fuzzed.cells_per_word = ratio;
+    fuzzed.per_cell_bias = ratio;
     fuzzed.list_capacity = 1 + data[2] % 5u;
+    fuzzed.hand_over_after = static_cast<std::int32_t>(data[1] % 3u);
     if (fuzzed.parallel_work > 0) fuzzed.parallel_work = static_cast<double>(data[2] % 8u);
     if (BitAnswer(text, kordavin::testing::Verified(fuzzed)) != answer) std::abort();
   }
   kordavin::UseClassifier(kordavin::ClassifyPortable);
-  const std::string portable = BitAnswer(text, {.cells_per_word = ratio});
+  const std::string portable = BitAnswer(text, {.per_cell_bias = ratio});
   kordavin::UseClassifier(kordavin::ClassifyAvx2() != nullptr ? kordavin::ClassifyAvx2() : kordavin::ClassifyPortable);
   if (portable != answer) std::abort();
   return 0;
