@@ -20,8 +20,9 @@
 //
 // Memory: 4 bits per padded cell without '#', 8 bits with; the words come
 // from calloc, so pages never touched cost nothing, and are advised to 2 MiB
-// pages (system.h). 16 words more than the rows: a group of four word
-// positions that the AVX2 passes read past the last row.
+// pages (system.h). Each plane has 16 words more than the rows: a group of
+// four word positions that the AVX2 passes read past the last row (and on
+// the '#' plane store back as read).
 // Tested by tests/read_test.cpp (the reader into bits) and by every engine
 // comparison.
 #pragma once
@@ -61,7 +62,7 @@ class Plane {
 enum Slot : int { kOpen = 0, kSeen = 1, kWaveA = 2, kWaveB = 3 };
 inline constexpr int kHash = 0;  // in `hashes`; slots 1 .. 3 are the search's
 inline constexpr int kSlots = 4;
-// Words allocated past the last row's, for the AVX2 passes.
+// Words allocated past the last row's in each plane, for the AVX2 passes.
 inline constexpr std::size_t kTailWords = 16;
 
 // Words per row of n columns.

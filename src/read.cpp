@@ -55,7 +55,7 @@ struct BitSink {
       if (h != 0) {
         // The '#' plane is allocated at the first '#': a grid without one
         // never asks for its memory, and the rows before hold no '#' bits.
-        if (!g.hashes) g.hashes.Allocate(kSlots * static_cast<std::size_t>(g.m) * g.W);
+        if (!g.hashes) g.hashes.Allocate(kSlots * static_cast<std::size_t>(g.m) * g.W + kTailWords);
         Put(g.hashes.data() + row + kHash, col, h);
       }
       bytes += take;

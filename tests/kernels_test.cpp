@@ -2,7 +2,8 @@
 // random inputs: the fills along a row word against a cell-by-cell walk, the
 // AVX2 fill against the scalar one, the AVX2 row of a bit-row pass against
 // the scalar row at every row width up to several groups of four words, on
-// runs of groups as the pass visits them, with a fill running in or not, the
+// runs of groups as the pass visits them, with a fill running in or not and
+// with '#' cells and their swept bits or without, the
 // AVX2 byte classifier against the portable one, and the SSE2 word scan
 // against the portable scan. AVX2 cases are skipped on processors without it.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "classify.h"
@@ -94,17 +96,19 @@ struct RowState {
   std::vector<std::uint64_t> carry;  // three rows of whole groups
   std::vector<WordNote> notes;
   std::vector<std::uint64_t> groups;  // the next wave's group bits of both rows
+  std::vector<std::uint64_t> hashes;  // empty, or like `cells`: '#' cells and their swept bits
   NextWave next;
 
   // Front words in [lo, hi] only, as the pass visits every group with front
   // words; carries into the row in words [carry_lo, carry_hi] only.
   RowState(std::mt19937_64& rng, std::int64_t words, std::int64_t n, std::int64_t lo, std::int64_t hi,
-           std::int64_t carry_lo, std::int64_t carry_hi)
+           std::int64_t carry_lo, std::int64_t carry_hi, bool with_hash)
       : W(words),
         cells(2 * kSlots * static_cast<std::size_t>(words) + kTailWords, 0),
         carry(3 * static_cast<std::size_t>((words + 3) & ~std::int64_t{3}), 0),
         notes(2 * static_cast<std::size_t>(words) + 1),
-        groups(2 * static_cast<std::size_t>(GroupBitWords(words)), 0) {
+        groups(2 * static_cast<std::size_t>(GroupBitWords(words)), 0),
+        hashes(with_hash ? cells.size() : 0, 0) {
     const int density = 1 + static_cast<int>(rng() % 8);
     for (std::int64_t i = 0; i < 2; ++i) {
       for (std::int64_t w = 0; w < W; ++w) {
@@ -115,6 +119,13 @@ struct RowState {
         word[kWaveA] = RandomWord(rng, 1) & in_row & ~word[kSeen];  // the front
         word[kWaveB] = RandomWord(rng, 1) & in_row & ~word[kSeen];  // the next wave so far
         if (w < lo || w > hi) word[kWaveA] = 0;
+        if (with_hash) {  // '#' among the open cells, never in a wave; swept bits on some
+          std::uint64_t* hash = &hashes[kSlots * static_cast<std::size_t>(i * W + w)];
+          hash[kHash] = RandomWord(rng, 4) & word[kOpen];
+          for (int axis = kHorizontal; axis <= kDiagonal; ++axis) hash[axis] = RandomWord(rng, 3) & hash[kHash];
+          word[kWaveA] &= ~hash[kHash];
+          word[kWaveB] &= ~hash[kHash];
+        }
       }
     }
     const std::size_t row_words = carry.size() / 3;
@@ -138,6 +149,7 @@ struct RowState {
     r.hi = hi;
     r.fill = fill;
     r.cells = cells.data() + kSlots * W;
+    r.hashes = hashes.empty() ? nullptr : hashes.data() + kSlots * W;
     r.front_from = from_front ? cells.data() + kWaveA : nullptr;
     r.front_here = in_front ? r.cells + kWaveA : nullptr;
     r.next_slot = kWaveB;
@@ -148,7 +160,7 @@ struct RowState {
   }
 };
 
-template <bool kDown, bool kFromFront, bool kInFront>
+template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
 void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
   const std::int64_t W = 1 + static_cast<std::int64_t>(rng() % 14);
   const std::int64_t n = 64 * (W - 1) + 1 + static_cast<std::int64_t>(rng() % 64);
@@ -166,10 +178,12 @@ void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
   const std::uint64_t fill = kInFront && (kDown ? lo > 0 : hi < W - 1) ? rng() & 1 : 0;
   const std::uint64_t state_seed = rng();
   std::mt19937_64 a_rng(state_seed), b_rng(state_seed);
-  RowState scalar(a_rng, W, n, lo, hi, carry_lo, carry_hi), avx2(b_rng, W, n, lo, hi, carry_lo, carry_hi);
+  RowState scalar(a_rng, W, n, lo, hi, carry_lo, carry_hi, kHasHash);
+  RowState avx2(b_rng, W, n, lo, hi, carry_lo, carry_hi, kHasHash);
   const RowGain s =
-      SweepRow<kDown, false, kFromFront, kInFront>(scalar.Sweep(kFromFront, kInFront, lo, hi, fill), scalar.next);
-  const RowGain v = SweepRowAvx2<kDown, kFromFront, kInFront>(avx2.Sweep(kFromFront, kInFront, lo, hi, fill), avx2.next);
+      SweepRow<kDown, kHasHash, kFromFront, kInFront>(scalar.Sweep(kFromFront, kInFront, lo, hi, fill), scalar.next);
+  const RowGain v =
+      SweepRowAvx2<kDown, kHasHash, kFromFront, kInFront>(avx2.Sweep(kFromFront, kInFront, lo, hi, fill), avx2.next);
   const std::string where = context + " W " + std::to_string(W) + " n " + std::to_string(n) + " words " +
                             std::to_string(lo) + ".." + std::to_string(hi) + " fill " + std::to_string(fill) +
                             " state seed " + std::to_string(state_seed);
@@ -182,6 +196,7 @@ void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
   ASSERT_EQ(scalar.groups, avx2.groups) << "group bits differ " << where;
   ASSERT_EQ(scalar.carry, avx2.carry) << "carries differ " << where;
   ASSERT_EQ(scalar.cells, avx2.cells) << "planes differ " << where;
+  ASSERT_EQ(scalar.hashes, avx2.hashes) << "swept bits differ " << where;
   ASSERT_EQ(scalar.next.size, avx2.next.size) << where;
   ASSERT_EQ(scalar.next.noted, avx2.next.noted) << where;
   for (std::int64_t k = 0; k < std::min(scalar.next.noted, scalar.next.notes_capacity + 1); ++k) {
@@ -197,14 +212,24 @@ TEST(Kernels, Avx2RowMatchesTheScalarRow) {
   std::mt19937_64 rng(seed);
   for (int round = 0; round < 4000; ++round) {
     const std::string context = "seed " + std::to_string(seed) + " round " + std::to_string(round);
-    ExpectRowsAgree<true, true, true>(rng, context + " down, from and in the front");
-    ExpectRowsAgree<true, true, false>(rng, context + " down, from the front");
-    ExpectRowsAgree<true, false, true>(rng, context + " down, in the front");
-    ExpectRowsAgree<true, false, false>(rng, context + " down, carries only");
-    ExpectRowsAgree<false, true, true>(rng, context + " up, from and in the front");
-    ExpectRowsAgree<false, true, false>(rng, context + " up, from the front");
-    ExpectRowsAgree<false, false, true>(rng, context + " up, in the front");
-    ExpectRowsAgree<false, false, false>(rng, context + " up, carries only");
+    for (const bool hash : {false, true}) {
+      const std::string kind = context + (hash ? " with '#'" : "");
+      auto agree = [&](auto down, auto from_front, auto in_front, const char* what) {
+        constexpr bool kD = decltype(down)::value, kF = decltype(from_front)::value, kI = decltype(in_front)::value;
+        if (hash) ExpectRowsAgree<kD, true, kF, kI>(rng, kind + what);
+        else ExpectRowsAgree<kD, false, kF, kI>(rng, kind + what);
+      };
+      using T = std::true_type;
+      using F = std::false_type;
+      agree(T{}, T{}, T{}, " down, from and in the front");
+      agree(T{}, T{}, F{}, " down, from the front");
+      agree(T{}, F{}, T{}, " down, in the front");
+      agree(T{}, F{}, F{}, " down, carries only");
+      agree(F{}, T{}, T{}, " up, from and in the front");
+      agree(F{}, T{}, F{}, " up, from the front");
+      agree(F{}, F{}, T{}, " up, in the front");
+      agree(F{}, F{}, F{}, " up, carries only");
+    }
     if (HasFatalFailure()) return;
   }
 }

@@ -149,9 +149,9 @@ bool Waves::SweepRows() {
       auto sweep = [&](auto from_front_tag, auto in_front_tag) {
         constexpr bool kFromFront = decltype(from_front_tag)::value;
         constexpr bool kInFront = decltype(in_front_tag)::value;
-        if constexpr (!kHasHash && (kFromFront || kInFront)) {
+        if constexpr (kFromFront || kInFront) {
           if (avx2_) {
-            gain = SweepRowAvx2<kDown, kFromFront, kInFront>(r, next_);
+            gain = SweepRowAvx2<kDown, kHasHash, kFromFront, kInFront>(r, next_);
             return;
           }
         }

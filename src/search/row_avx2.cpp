@@ -15,8 +15,50 @@
 namespace kordavin {
 
 #ifdef KORDAVIN_X86
-template <bool kDown, bool kFromFront, bool kInFront>
+namespace {
+
+// The four words of each of the four word positions from p (kSlots apart),
+// as four vectors by slot: out[slot] holds that slot's word of each position.
+__attribute__((target("avx2"))) inline void LoadSlots(const std::uint64_t* p, __m256i (&out)[4]) {
+  const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4));
+  const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8));
+  const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 12));
+  const __m256i t0 = _mm256_unpacklo_epi64(v0, v1), t1 = _mm256_unpackhi_epi64(v0, v1);
+  const __m256i t2 = _mm256_unpacklo_epi64(v2, v3), t3 = _mm256_unpackhi_epi64(v2, v3);
+  out[0] = _mm256_permute2x128_si256(t0, t2, 0x20);
+  out[1] = _mm256_permute2x128_si256(t1, t3, 0x20);
+  out[2] = _mm256_permute2x128_si256(t0, t2, 0x31);
+  out[3] = _mm256_permute2x128_si256(t1, t3, 0x31);
+}
+
+// LoadSlots undone: the four slot vectors back into the four positions.
+__attribute__((target("avx2"))) inline void StoreSlots(std::uint64_t* p, const __m256i (&in)[4]) {
+  const __m256i a = _mm256_permute2x128_si256(in[0], in[2], 0x20), b = _mm256_permute2x128_si256(in[1], in[3], 0x20);
+  const __m256i c = _mm256_permute2x128_si256(in[0], in[2], 0x31), d = _mm256_permute2x128_si256(in[1], in[3], 0x31);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_unpacklo_epi64(a, b));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4), _mm256_unpackhi_epi64(a, b));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 8), _mm256_unpacklo_epi64(c, d));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 12), _mm256_unpackhi_epi64(c, d));
+}
+
+// The open cells a slide walks onto on a grid with '#': not recorded nor in
+// this row's front, unless '#' (never a stopping place), and for a '#' cell
+// not swept along the slide's axis yet.
+__attribute__((target("avx2"))) inline __m256i WalkOverHash(__m256i open, __m256i seen, __m256i fr, __m256i h,
+                                                            __m256i swept) {
+  const __m256i stop = _mm256_or_si256(_mm256_andnot_si256(h, _mm256_or_si256(seen, fr)), _mm256_and_si256(swept, h));
+  return _mm256_andnot_si256(stop, open);
+}
+
+}  // namespace
+
+template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
 __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWave& next_wave) {
+  // The diagonal slides of this pass, by where they shift (their slots in
+  // the hashes plane).
+  constexpr int kToHigh = kDown ? kDiagonal : kAntiDiagonal;
+  constexpr int kToLow = kDown ? kAntiDiagonal : kDiagonal;
   // Short names, by the three kinds of slide of the pass (v vertical, h
   // towards higher columns, l towards lower): c* the carries in from the row
   // before, s* those plus the front of the row before, moved_* the diagonal
@@ -72,18 +114,19 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
       }
     }
     // The four word positions of this row, transposed into open, seen and
-    // the two wave slots.
-    const std::uint64_t* P = cells + kSlots * w0;
-    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P));
-    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 4));
-    const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 8));
-    const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 12));
-    const __m256i t0 = _mm256_unpacklo_epi64(v0, v1), t1 = _mm256_unpackhi_epi64(v0, v1);
-    const __m256i t2 = _mm256_unpacklo_epi64(v2, v3), t3 = _mm256_unpackhi_epi64(v2, v3);
-    const __m256i open = _mm256_and_si256(_mm256_permute2x128_si256(t0, t2, 0x20), valid);
-    const __m256i seen = _mm256_permute2x128_si256(t1, t3, 0x20);
-    const __m256i wave_a = _mm256_permute2x128_si256(t0, t2, 0x31);
-    const __m256i wave_b = _mm256_permute2x128_si256(t1, t3, 0x31);
+    // the two wave slots; with '#', the hashes plane's likewise.
+    __m256i slots[4];
+    LoadSlots(cells + kSlots * w0, slots);
+    const __m256i open = _mm256_and_si256(slots[kOpen], valid);
+    const __m256i seen = slots[kSeen];
+    const __m256i wave_a = slots[kWaveA];
+    const __m256i wave_b = slots[kWaveB];
+    [[maybe_unused]] __m256i hash_slots[4];
+    [[maybe_unused]] __m256i h = zero;
+    if constexpr (kHasHash) {
+      LoadSlots(hashes + kSlots * w0, hash_slots);
+      h = hash_slots[kHash];
+    }
     const __m256i next_words = next_in_b ? wave_b : wave_a;
     __m256i moved_h, moved_l;
     if constexpr (kDown) {  // groups ascending: the one below passed, the one above ahead
@@ -98,9 +141,16 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
       prev_edge = static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(sl, 63)))) & 1;
     }
     const __m256i walk = _mm256_andnot_si256(_mm256_or_si256(seen, fr), open);
+    // Where a slide along each axis walks on: as the scalar row's walk().
+    __m256i walk_high = walk, walk_low = walk, walk_row = walk;
+    if constexpr (kHasHash) {
+      walk_high = WalkOverHash(open, seen, fr, h, hash_slots[kToHigh]);
+      walk_low = WalkOverHash(open, seen, fr, h, hash_slots[kToLow]);
+      walk_row = WalkOverHash(open, seen, fr, h, hash_slots[kHorizontal]);
+    }
     const __m256i vv = _mm256_and_si256(sv, walk);
-    const __m256i vh = _mm256_and_si256(moved_h, walk);
-    const __m256i vl = _mm256_and_si256(moved_l, walk);
+    const __m256i vh = _mm256_and_si256(moved_h, walk_high);
+    const __m256i vl = _mm256_and_si256(moved_l, walk_low);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(cv + w0), vv);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(ch + w0), vh);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(cl + w0), vl);
@@ -118,14 +168,14 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
         const __m256i seeds = _mm256_and_si256(
             _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi64(fr, 1), _mm256_srli_epi64(LanesUp(prev_f, fr), 63)),
                             InLane0(fill_carry)),
-            walk);
-        const __m256i sum = _mm256_add_epi64(walk, seeds);
-        along = _mm256_or_si256(_mm256_andnot_si256(sum, walk), seeds);
+            walk_row);
+        const __m256i sum = _mm256_add_epi64(walk_row, seeds);
+        along = _mm256_or_si256(_mm256_andnot_si256(sum, walk_row), seeds);
         // A fill that ran to the top of lane 0, 1 or 2 goes on in the lane above.
         if ((_mm256_movemask_pd(_mm256_castsi256_pd(along)) & 7) != 0) {
           alignas(32) std::uint64_t a[4], p[4], f[4];
           _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
           _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
           for (int lane = 1; lane < 4; ++lane) {
             a[lane] = FillUp(((f[lane] << 1) | ((a[lane - 1] | f[lane - 1]) >> 63)) & p[lane], p[lane]);
@@ -137,13 +187,13 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
         const __m256i seeds = _mm256_and_si256(
             _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi64(fr, 1), _mm256_slli_epi64(LanesDown(fr, prev_f), 63)),
                             InLane3(fill_carry << 63)),
-            walk);
-        along = FillDown4(seeds, walk);
+            walk_row);
+        along = FillDown4(seeds, walk_row);
         // A fill that ran to the bottom of lane 1, 2 or 3 goes on in the lane below.
         if ((_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63))) & 14) != 0) {
           alignas(32) std::uint64_t a[4], p[4], f[4];
           _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
           _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
           for (int lane = 2; lane >= 0; --lane) {
             a[lane] = FillDown(((f[lane] >> 1) | (((a[lane + 1] | f[lane + 1]) & 1) << 63)) & p[lane], p[lane]);
@@ -154,7 +204,24 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
       }
       prev_f = fr;
     }
-    const __m256i gained = _mm256_andnot_si256(next_words, _mm256_or_si256(carried, along));
+    if constexpr (kHasHash) {  // the swept bits of the '#' cells walked over
+      const __m256i swept_v = _mm256_and_si256(vv, h), swept_h = _mm256_and_si256(vh, h);
+      const __m256i swept_l = _mm256_and_si256(vl, h), swept_row = _mm256_and_si256(along, h);
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(swept_v, swept_h), _mm256_or_si256(swept_l, swept_row));
+      if (!_mm256_testz_si256(any, any)) {
+        hash_slots[kToHigh] = _mm256_or_si256(hash_slots[kToHigh], swept_h);
+        hash_slots[kToLow] = _mm256_or_si256(hash_slots[kToLow], swept_l);
+        hash_slots[kHorizontal] = _mm256_or_si256(hash_slots[kHorizontal], swept_row);
+        StoreSlots(hashes + kSlots * w0, hash_slots);  // lanes past the row store what they held
+        if (!_mm256_testz_si256(swept_v, swept_v)) {  // the vertical swept bits, in kSeen
+          alignas(32) std::uint64_t v[4];
+          _mm256_store_si256(reinterpret_cast<__m256i*>(v), swept_v);
+          for (int lane = 0; lane < 4; ++lane) cells[kSlots * (w0 + lane) + kSeen] |= v[lane];
+        }
+      }
+    }
+    __m256i gained = _mm256_andnot_si256(next_words, _mm256_or_si256(carried, along));
+    if constexpr (kHasHash) gained = _mm256_andnot_si256(h, gained);
     const unsigned some = ~ZeroLanes(gained) & 15u;
     if (some != 0) {
       alignas(32) std::uint64_t add[4];
@@ -173,19 +240,27 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
   return result;
 }
 #else
-template <bool kDown, bool kFromFront, bool kInFront>
+template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
 RowGain SweepRowAvx2(const RowSweep&, NextWave&) {
   return {};  // never called: HasAvx2() is false
 }
 #endif
 
-template RowGain SweepRowAvx2<true, true, true>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<true, true, false>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<true, false, true>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<true, false, false>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<false, true, true>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<false, true, false>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<false, false, true>(const RowSweep&, NextWave&);
-template RowGain SweepRowAvx2<false, false, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, false, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, false, true, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, false, false, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, false, false, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, true, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, true, true, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, true, false, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<true, true, false, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, false, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, false, true, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, false, false, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, false, false, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, true, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, true, true, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, true, false, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, true, false, false>(const RowSweep&, NextWave&);
 
 }  // namespace kordavin

@@ -1,13 +1,17 @@
-// row_avx2.h - one row of a bit-row pass on a grid without '#', four words
-// (a group) at a time with AVX2: the scalar row (search/row_scalar.h) step
-// for step, with the same carries, gains, notes in the same order, and
-// carry span. Contract in search/row_sweep.h; r.hashes must be null.
+// row_avx2.h - one row of a bit-row pass, four words (a group) at a time
+// with AVX2: the scalar row (search/row_scalar.h) step for step, with the
+// same carries, gains, swept bits of '#' cells (kHasHash), notes in the same
+// order, carry span and fill. Contract in search/row_sweep.h; r.hashes is
+// null exactly when !kHasHash.
 //
 // Callable only where HasAvx2() (simd.h); declared everywhere, defined on
-// x86-64 only. It serves the rows that hold or receive the front, which span
-// the whole row; rows that only carry slides on span a few words, where the
-// call would cost more than it saves (40% more time on the spiral family
-// when tried), and keep the scalar row.
+// x86-64 only. It serves the rows that hold or receive the front; rows that
+// only carry slides on span a few words, where the call would cost more
+// than it saves (40% more time on the spiral family when tried), and keep
+// the scalar row. On a grid with '#' each group's four hashes words are
+// loaded and, where a '#' cell was walked over, stored back whole: the
+// words past the row's last one in its last group are stored as they were
+// read, which is harmless as each search alone writes its planes.
 // Time: O(hi - lo + 1) words, four at a time. Tested against the scalar row
 // on random rows at every width up to several groups (tests/kernels_test.cpp).
 #pragma once
@@ -17,7 +21,7 @@
 
 namespace kordavin {
 
-template <bool kDown, bool kFromFront, bool kInFront>
+template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
 #ifdef KORDAVIN_X86
 __attribute__((target("avx2")))
 #endif
