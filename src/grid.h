@@ -21,8 +21,7 @@
 // Memory: 4 bits per padded cell without '#', 8 bits with; the words come
 // from calloc, so pages never touched cost nothing, and are advised to 2 MiB
 // pages (system.h). Each plane has 16 words more than the rows: a group of
-// four word positions that the AVX2 passes read past the last row (and on
-// the '#' plane store back as read).
+// four word positions that the AVX2 passes read past the last row.
 // Tested by tests/read_test.cpp (the reader into bits) and by every engine
 // comparison.
 #pragma once

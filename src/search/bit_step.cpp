@@ -174,7 +174,9 @@ bool Waves::SweepRows() {
       if (g < 0 || g >= G) break;
     }
     std::swap(carry_in, carry_out);
-    found = Gained(i, gained);
+    // Slides that walk on out of the edge row cross it (SetEdgeRow); only
+    // the pass up meets it, as it lies above the front.
+    found = Gained(i, gained) || (i == edge_row_ && carries);
   }
   std::fill(scratch_.carry.begin(), scratch_.carry.end(), std::uint64_t{0});
   std::fill(scratch_.pass_groups.begin(), scratch_.pass_groups.end(), std::uint64_t{0});

@@ -1,10 +1,14 @@
 // both_ends.cpp - the search from both ends. See both_ends.h.
 //
-// Why it is exact (no '#' cells). A slide from open cell x to open cell y
-// can be taken back from y to x, so the search from the last row's open
-// cells records, wave by wave, the cells within 1, 2, ... slides of them, as
-// the first row's search does from the first row. Only a start may be
-// blocked, and it never ends a slide. The first row's search runs its first
+// Why it is exact. A slide from stopping place x to stopping place y (open
+// cells, not '#') can be taken back from y to x: the cells between are the
+// same open cells. So the search from the last row's stopping places
+// records, wave by wave, the stopping places within 1, 2, ... slides of
+// them, as the first row's search does from the first row. Only a start may
+// be blocked or '#', and it never ends a slide; every cell either search
+// records after its start is a stopping place, and the checks below compare
+// only fronts (stopping places) with recorded cells, so the swept bits that
+// '#' cells keep in kSeen never meet. The first row's search runs its first
 // wave alone; after that each round runs a wave of the first row's search
 // and, while those are large, a wave of the last row's, and every wave of
 // either is checked, the first row's first, for a cell of its new front that
@@ -21,10 +25,11 @@
 //
 // Why it may hold only the last h rows. Its waves are those of the whole
 // grid until one of its slides would cross into row m - h - 1: that slide
-// passes over an open cell of row m - h first, which it gains (a recorded
-// cell there was gained in an earlier wave). So it stops at its first gain
-// in row m - h, its last wave unfinished and unused, and the first row's
-// search goes on alone, exact by itself. The same holds for the rows it has
+// walks over an open cell of row m - h first, which it gains or, a '#'
+// cell, walks on over (a recorded cell there was gained in an earlier
+// wave). So it stops at the first slide that walks onto row m - h
+// (Waves::SetEdgeRow), its last wave unfinished and unused, and the first
+// row's search goes on alone, exact by itself. The same holds for the rows it has
 // copied so far, which grow ahead of it: at a gain in the first of them, it
 // starts again with all h rows copied.
 #include "search/both_ends.h"
@@ -39,6 +44,7 @@ LastRows::LastRows(const Grid& grid, std::int32_t last_rows)
     : rows(last_rows), W(static_cast<std::int64_t>(grid.W)), scratch(last_rows, grid.n) {
   assert(rows >= 2 && rows <= grid.m);
   cells.Allocate(kSlots * static_cast<std::size_t>(rows) * grid.W + kTailWords);
+  if (grid.has_hash()) hashes.Allocate(kSlots * static_cast<std::size_t>(rows) * grid.W + kTailWords);
 }
 
 namespace {
@@ -131,19 +137,24 @@ class BothEnds {
   }
 
  private:
-  // The last rows' open words of rows [row, copied_) from the grid. They are
-  // copied as the search needs them, a margin ahead of the rows it has
-  // reached, so that its pages are touched by the thread that runs its
-  // waves (mostly the helper) and only as far as it goes.
+  // The last rows' open and '#' words of rows [row, copied_) from the grid.
+  // They are copied as the search needs them, a margin ahead of the rows it
+  // has reached, so that its pages are touched by the thread that runs its
+  // waves (mostly the helper) and only as far as it goes. Only the
+  // instance's words are read, which the first row's search never writes.
   void CopyFrom(std::int64_t row) {
-    const std::uint64_t* from = grid_.cells.data() + kSlots * (origin_ + row) * last_.W;
-    std::uint64_t* to = last_.cells.data() + kSlots * row * last_.W;
-    for (std::int64_t at = 0; at < (copied_ - row) * last_.W; ++at) to[kSlots * at + kOpen] = from[kSlots * at + kOpen];
+    const std::int64_t first = kSlots * (origin_ + row) * last_.W, into = kSlots * row * last_.W;
+    const std::int64_t words = (copied_ - row) * last_.W;
+    CopySlot(grid_.cells.data() + first, last_.cells.data() + into, words, kOpen);
+    if (last_.hashes) CopySlot(grid_.hashes.data() + first, last_.hashes.data() + into, words, kHash);
     copied_ = row;
+  }
+  static void CopySlot(const std::uint64_t* from, std::uint64_t* to, std::int64_t words, int slot) {
+    for (std::int64_t at = 0; at < words; ++at) to[kSlots * at + slot] = from[kSlots * at + slot];
   }
 
   void StartLast() {
-    const Planes planes{last_.rows, grid_.n, last_.W, last_.cells.data(), nullptr};
+    const Planes planes{last_.rows, grid_.n, last_.W, last_.cells.data(), last_.hashes.data()};
     from_last_.emplace(planes, last_.scratch, options_, StartRow::kLast, origin_);
     from_last_->Begin();
   }
@@ -154,7 +165,7 @@ class BothEnds {
   void CopyAhead() {
     const std::int64_t want = std::max<std::int64_t>(from_last_->reach_lo() - origin_ - ahead_, 0);
     if (want < copied_) CopyFrom(std::max<std::int64_t>(std::min(want, copied_ - ahead_), 0));
-    from_last_->SetGoalRow(copied_ > 0 ? copied_ : origin_ > 0 ? 0 : -1);
+    from_last_->SetEdgeRow(copied_ > 0 ? copied_ : origin_ > 0 ? 0 : -1);
   }
 
   // All rows copied, its search words cleared where it went, and its search
@@ -163,8 +174,10 @@ class BothEnds {
     const std::int64_t went = copied_;
     CopyFrom(0);
     std::uint64_t* words = last_.cells.data();
+    std::uint64_t* swept = last_.hashes.data();  // null without '#'
     for (std::int64_t at = went * last_.W; at < last_.rows * last_.W; ++at) {
       words[kSlots * at + kSeen] = words[kSlots * at + kWaveA] = words[kSlots * at + kWaveB] = 0;
+      if (swept != nullptr) swept[kSlots * at + 1] = swept[kSlots * at + 2] = swept[kSlots * at + 3] = 0;
     }
     counts_.per_cell += from_last_->counts().per_cell;
     counts_.bit_rows += from_last_->counts().bit_rows;
@@ -187,7 +200,7 @@ class BothEnds {
 
 Answer SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, Helper* helper,
                       const LeeOptions& options, WaveCounts& counts) {
-  assert(!grid.has_hash() && grid.m >= 2 && from_first.V() == 0 && !from_first.Exhausted());
+  assert(grid.m >= 2 && from_first.V() == 0 && !from_first.Exhausted());
   BothEnds search(grid, from_first, last, helper, options);
   const Answer answer = search.Run();
   const WaveCounts last_counts = search.LastCounts();

@@ -1,14 +1,15 @@
 // both_ends.h - the search from both ends: beside the first row's search, a
 // second one from the open cells of the last row, meeting in the middle.
 //
-// Contract: on a grid without '#' with m >= 2, given the first row's search
+// Contract: on a grid with m >= 2, given the first row's search
 // begun and past its first wave (unanswered, not exhausted), SearchBothEnds
 // returns the answer Lee would, with fewer waves where they are wide. The
 // last row's search runs on `last` (its planes over the last rows), on
 // `helper` when there is one, else after each wave of the first row's on
 // the calling thread. Both searches' counts are added to `counts`.
-// Memory: `last` holds kSlots words per word position of its rows, its
-// scratch, nothing more. Why the answer is exact: both_ends.cpp.
+// Memory: `last` holds kSlots words per word position of its rows (twice
+// that on a grid with '#': its own '#' and swept words), its scratch,
+// nothing more. Why the answer is exact: both_ends.cpp.
 // Tested by the both-ends engine forms (tests/engine_forms.h): in turn, on
 // two threads, over every row and over a few, copying far or one row ahead.
 #pragma once
@@ -33,6 +34,7 @@ struct LastRows {
   std::int32_t rows;
   std::int64_t W;
   Plane cells;
+  Plane hashes;  // on a grid with '#': its '#' words, copied, and the search's swept bits
   LeeScratch scratch;
 };
 

@@ -81,6 +81,10 @@ bool Waves::CellStep(std::int64_t deadline, std::int64_t stop_after) {
         if (kHasHash && (HashWord(at) & bit)) {
           if (Swept(axis, at) & bit) break;
           Swept(axis, at) |= bit;
+          if (in == edge_row_) {  // over the edge: the search from the last row is cut
+            taken_ = s + 1;
+            return true;
+          }
           continue;
         }
         if ((Seen(at) | Front(at)) & bit) break;

@@ -17,12 +17,13 @@ namespace kordavin {
 namespace {
 
 // Rows the search from the last row may cover within the memory budget: as
-// many as keep both searches' planes (kSlots words per word position each)
-// within a byte per cell of the grid and take at most half the memory free.
+// many as keep both searches' planes (kSlots words per word position each,
+// twice that with '#') within a byte per cell of the grid (two with '#')
+// and take at most half the memory free.
 std::int64_t LastRowsBudget(const Grid& g) {
-  const std::int64_t m = g.m;
-  const std::int64_t row_bytes = static_cast<std::int64_t>(kSlots * sizeof(std::uint64_t) * g.W);
-  return std::min(m * g.n / row_bytes - m, FreeBytes() / 2 / row_bytes);
+  const std::int64_t m = g.m, planes = g.has_hash() ? 2 : 1;
+  const std::int64_t row_bytes = static_cast<std::int64_t>(kSlots * sizeof(std::uint64_t) * g.W) * planes;
+  return std::min(planes * m * g.n / row_bytes - m, FreeBytes() / 2 / row_bytes);
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, WaveCount
   };
   auto alone = [&] { return done({from_first.RunToEnd(), from_first.V()}); };
   const double padded = static_cast<double>(grid.m) * static_cast<double>(grid.W) * 64;
-  if (options.ends == Ends::kFirstRow || grid.has_hash() || (options.ends == Ends::kAuto && padded < kBothEndsFrom)) {
+  if (options.ends == Ends::kFirstRow || (options.ends == Ends::kAuto && padded < kBothEndsFrom)) {
     return alone();
   }
   const std::int64_t budget = LastRowsBudget(grid);

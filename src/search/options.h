@@ -12,9 +12,8 @@
 
 namespace kordavin {
 
-// Which searches run: the one from the first row and, on a grid without '#'
-// of m >= 2, one from the open cells of the last row beside it. A grid with
-// '#' always takes the first row's alone.
+// Which searches run: the one from the first row and, on a grid of m >= 2,
+// one from the stopping places of the last row beside it.
 enum class Ends {
   kAuto,          // kBothThreaded for grids of kBothEndsFrom padded cells or more, where
                   // the process may use two processors and the budget of last_rows

@@ -32,14 +32,19 @@ __attribute__((target("avx2"))) inline void LoadSlots(const std::uint64_t* p, __
   out[3] = _mm256_permute2x128_si256(t1, t3, 0x31);
 }
 
-// LoadSlots undone: the four slot vectors back into the four positions.
-__attribute__((target("avx2"))) inline void StoreSlots(std::uint64_t* p, const __m256i (&in)[4]) {
+// The search's three words (slots 1 .. 3) of the first `count` of four word
+// positions from p back from the slot vectors; slot 0 and the positions past
+// the row are not written, as another thread may read them meanwhile (the
+// instance's '#' words, which the search from the last row copies).
+__attribute__((target("avx2"))) inline void StoreSearchSlots(std::uint64_t* p, const __m256i (&in)[4], int count) {
   const __m256i a = _mm256_permute2x128_si256(in[0], in[2], 0x20), b = _mm256_permute2x128_si256(in[1], in[3], 0x20);
   const __m256i c = _mm256_permute2x128_si256(in[0], in[2], 0x31), d = _mm256_permute2x128_si256(in[1], in[3], 0x31);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_unpacklo_epi64(a, b));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4), _mm256_unpackhi_epi64(a, b));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 8), _mm256_unpacklo_epi64(c, d));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 12), _mm256_unpackhi_epi64(c, d));
+  const __m256i position[4] = {_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b), _mm256_unpacklo_epi64(c, d),
+                               _mm256_unpackhi_epi64(c, d)};
+  const __m256i search_slots = _mm256_set_epi64x(-1, -1, -1, 0);
+  for (int k = 0; k < count; ++k) {
+    _mm256_maskstore_epi64(reinterpret_cast<long long*>(p + kSlots * k), search_slots, position[k]);
+  }
 }
 
 // The open cells a slide walks onto on a grid with '#': not recorded nor in
@@ -212,7 +217,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
         hash_slots[kToHigh] = _mm256_or_si256(hash_slots[kToHigh], swept_h);
         hash_slots[kToLow] = _mm256_or_si256(hash_slots[kToLow], swept_l);
         hash_slots[kHorizontal] = _mm256_or_si256(hash_slots[kHorizontal], swept_row);
-        StoreSlots(hashes + kSlots * w0, hash_slots);  // lanes past the row store what they held
+        StoreSearchSlots(hashes + kSlots * w0, hash_slots, static_cast<int>(std::min<std::int64_t>(W - w0, 4)));
         if (!_mm256_testz_si256(swept_v, swept_v)) {  // the vertical swept bits, in kSeen
           alignas(32) std::uint64_t v[4];
           _mm256_store_si256(reinterpret_cast<__m256i*>(v), swept_v);

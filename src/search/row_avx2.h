@@ -8,10 +8,10 @@
 // x86-64 only. It serves the rows that hold or receive the front; rows that
 // only carry slides on span a few words, where the call would cost more
 // than it saves (40% more time on the spiral family when tried), and keep
-// the scalar row. On a grid with '#' each group's four hashes words are
-// loaded and, where a '#' cell was walked over, stored back whole: the
-// words past the row's last one in its last group are stored as they were
-// read, which is harmless as each search alone writes its planes.
+// the scalar row. On a grid with '#' each group's hashes words are loaded
+// whole and, where a '#' cell was walked over, the swept words stored back
+// by masked stores: the instance's '#' words are never written, as the
+// search from the last row may be copying them on another thread.
 // Time: O(hi - lo + 1) words, four at a time. Tested against the scalar row
 // on random rows at every width up to several groups (tests/kernels_test.cpp).
 #pragma once

@@ -34,7 +34,6 @@ Waves::Waves(const Planes& planes, LeeScratch& scratch, const LeeOptions& option
       all_groups_(groups_ >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << groups_) - 1) {
   assert(origin >= 0);
   assert(m_ < 2 || scratch.carry.size() >= 3 * static_cast<std::size_t>(W_));
-  assert(start == StartRow::kFirst || hashes_ == nullptr);  // the last row's search: no '#'
   assert(!summary_ || scratch.groups_front.size() >= static_cast<std::size_t>(m_ * group_words_));
   assert(scratch.pass_groups.size() >= static_cast<std::size_t>(3 * group_words_));
 }
@@ -62,8 +61,8 @@ bool Waves::OneRowSolved() const {
   return false;
 }
 
-// Wave 0's front is the whole start row, which counts as recorded; from the
-// last row, its open cells (there are no '#' cells then).
+// Wave 0's front is the whole first row, which counts as recorded; from the
+// last row, its stopping places.
 void Waves::Start() {
   const std::int64_t i = start_ == StartRow::kLast ? m_ - 1 : 0;
   front_size_ = 0;
@@ -78,11 +77,11 @@ void Waves::Start() {
   for (std::int64_t w = 0; w < W_; ++w) {
     const std::int64_t bits = std::min<std::int64_t>(64, n_ - 64 * w);
     std::uint64_t row = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-    if (start_ == StartRow::kLast) row &= OpenWord(i * W_ + w);
+    if (start_ == StartRow::kLast) row &= OpenWord(i * W_ + w) & ~(hashes_ != nullptr ? HashWord(i * W_ + w) : 0);
     Front(i * W_ + w) = row;
     Seen(i * W_ + w) = row;
     front_size_ += std::popcount(row);
-    if (hashes_ != nullptr) {
+    if (hashes_ != nullptr && start_ == StartRow::kFirst) {
       for (int axis = kHorizontal; axis < static_cast<int>(kSlots); ++axis) Swept(axis, w) = HashWord(w);
     }
   }

@@ -43,9 +43,10 @@
 // walking on records nothing, and each '#' cell is walked at most twice per
 // axis: the search stays linear on grids full of '#'.
 //
-// The start row's cells count as recorded from the start (every one is a
+// The first row's cells count as recorded from the start (every one is a
 // stopping place, '#' cells swept on every axis), which only leaves out
-// re-recording them, since they send their slides in wave 0. With one row
+// re-recording them, since they send their slides in wave 0. From the last
+// row, its stopping places (open, not '#') are the start. With one row
 // the first row is the goal, which Begin answers directly.
 //
 // State between waves (checked whole by BrokenInvariant):
@@ -128,9 +129,11 @@ class Waves {
   // Waves until one reaches the goal row (true) or none gains a cell.
   bool RunToEnd();
 
-  // A cell gained in row `row` of the planes ends the search; -1: none. The
-  // first row's search has the last row; the last row's has none unless set.
-  void SetGoalRow(std::int64_t row) { goal_row_ = row; }
+  // A slide that walks onto row `row` of the planes (gains a cell there or
+  // walks on over a '#' cell) ends the wave unfinished, as a gain in the
+  // goal row does; -1: none. The search from the last row sets its first
+  // copied row, beyond which it cannot see (search/both_ends.cpp).
+  void SetEdgeRow(std::int64_t row) { edge_row_ = row; }
 
   // No cell was gained by the last wave: no wave will gain one.
   bool Exhausted() const { return front_size_ == 0; }
@@ -207,7 +210,7 @@ class Waves {
     if (added == 0) return false;
     next_lo_ = std::min(next_lo_, i);
     next_hi_ = std::max(next_hi_, i);
-    return i == goal_row_;
+    return i == goal_row_ || i == edge_row_;
   }
   void Prefetch(const Position& p) const;
   // Runs until `deadline` (a steady-clock count) or `stop_after` front
@@ -247,7 +250,8 @@ class Waves {
   const bool verify_;
   const StartRow start_;
   const std::int64_t origin_;          // the instance's row of the planes' row 0
-  std::int64_t goal_row_;
+  const std::int64_t goal_row_;   // a gain here answers: the first row's search has the last row
+  std::int64_t edge_row_ = -1;     // see SetEdgeRow
   const std::int64_t groups_;       // groups of kGroupWords words in a row
   const std::int64_t group_words_;  // words of a row's group bits
   const bool summary_;              // the rows keep group summaries
