@@ -10,6 +10,7 @@
 // recorded before it (a slide stops at recorded cells), '#' cells at most
 // twice per axis in all. Tested through whole answers with this step forced
 // (tests/engine_forms.h) against the references.
+#include <algorithm>
 #include <bit>
 
 #include "directions.h"
@@ -40,12 +41,25 @@ void Waves::Prefetch(const Position& p) const {
 
 template <bool kHasHash>
 bool Waves::CellStep(std::int64_t deadline, std::int64_t stop_after) {
-  for (std::int32_t s = 0; s < K_; ++s) {
-    // The clock is read every kCheckEvery cells, a few percent of their time.
-    if (s == stop_after || (s % kCheckEvery == kCheckEvery - 1 && SteadyNow() > deadline)) {
-      taken_ = s;
+  // In chunks of kCheckEvery cells, the clock read between them, so that
+  // the loop over the cells keeps only its own state.
+  const auto limit = static_cast<std::int32_t>(std::min<std::int64_t>(K_, stop_after));
+  for (std::int32_t begin = 0, end; begin < K_; begin = end) {
+    if (begin == limit || (begin > 0 && Ticks() > deadline)) {
+      taken_ = begin;
       return false;
     }
+    end = std::min(limit, begin + kCheckEvery);
+    if (CellChunk<kHasHash>(begin, end)) return true;
+  }
+  taken_ = K_;
+  return false;
+}
+
+// Cells [begin, end) of the list; true at the goal (taken_ set).
+template <bool kHasHash>
+bool Waves::CellChunk(std::int32_t begin, std::int32_t end) {
+  for (std::int32_t s = begin; s < end; ++s) {
     if (s + kAhead < K_) Prefetch(scratch_.c1[static_cast<std::size_t>(s + kAhead)]);
     const Position p = scratch_.c1[static_cast<std::size_t>(s)];
     {  // The cell moves from the front to the recorded cells while its line
@@ -104,7 +118,6 @@ bool Waves::CellStep(std::int64_t deadline, std::int64_t stop_after) {
       }
     }
   }
-  taken_ = K_;
   return false;
 }
 

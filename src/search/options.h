@@ -47,8 +47,8 @@ struct LeeOptions {
   Ends ends = Ends::kAuto;
   // From both ends, the search from the last row takes a wave beside the
   // first row's only when that is predicted to take at least this many
-  // nanoseconds; 0: always.
-  double parallel_work = 16000;
+  // Ticks (search/waves.h: cycles on x86-64, about 15 us here); 0: always.
+  double parallel_work = 40000;
   // Rows the search from the last row covers: 0 for as many as keep both
   // searches within a byte per cell of the grid and within half the memory
   // that is free; else this many, at least 2, and every row for m or more.

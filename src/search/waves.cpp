@@ -146,16 +146,16 @@ bool Waves::Wave() {
                   (forced_cells || predicted.per_cell <= per_cell_bias_ * predicted.bit_rows);
   if (!forced_cells && !forced_bits) {  // the step not chosen, tried again when due
     if (!per_cell && predicted.cells >= 0 && predicted.cells <= list_capacity_ &&
-        kExplore * predicted.per_cell <= cell_idle_) {
+        kExploreCells * predicted.per_cell <= cell_idle_) {
       per_cell = true;
-    } else if (per_cell && kExplore * predicted.bit_rows <= bit_idle_) {
+    } else if (per_cell && kExploreBits * predicted.bit_rows <= bit_idle_) {
       per_cell = false;
     }
   }
   if (per_cell && !front_listed_) per_cell = ListFront();
   const double rows_and_words = static_cast<double>(front_hi_ - front_lo_ + 1 + front_size_);
   bool found = false, merged = false, bits = !per_cell;
-  std::int64_t start = SteadyNow();
+  std::int64_t start = Ticks();
   if (per_cell) {
     ++counts_.per_cell;
     next_.noted = notes_capacity_ + 1;  // the list serves instead
@@ -163,8 +163,8 @@ bool Waves::Wave() {
                                              : static_cast<std::int64_t>(per_cell_bias_ * predicted.bit_rows);
     const std::int64_t stop_after = hand_over_after_ > 0 ? hand_over_after_ : K_;
     found = hashes_ != nullptr ? CellStep<true>(start + budget, stop_after) : CellStep<false>(start + budget, stop_after);
-    const std::int64_t end = SteadyNow();
-    cell_rate_.Add(static_cast<double>(end - start), std::max(1, taken_));
+    const std::int64_t end = Ticks();
+    cell_rate_.Add(static_cast<double>(std::max<std::int64_t>(end - start, 0)), std::max(1, taken_));
     cell_idle_ = 0;
     bit_idle_ += static_cast<double>(end - start);
     start = end;
@@ -175,7 +175,7 @@ bool Waves::Wave() {
     ++counts_.bit_rows;
     next_listed_ = false;
     found = BitStep();
-    const auto took = static_cast<double>(SteadyNow() - start);
+    const auto took = static_cast<double>(std::max<std::int64_t>(Ticks() - start, 0));
     bit_rate_.Add(took, std::max(1.0, rows_and_words));
     bit_idle_ = 0;
     cell_idle_ += took;

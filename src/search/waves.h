@@ -9,7 +9,7 @@
 //   the bit-row step (bit_step.cpp) carries the whole front a word of cells
 //     at a time, one pass down the rows and one pass up.
 // Choice: each step's time is predicted from the front and a rate measured
-// on the waves that step ran: the per-cell step's in nanoseconds per front
+// on the waves that step ran (in Ticks): the per-cell step's per front
 // cell, the bit rows' per row and word of the front. The rates are sums of
 // time over sums of units, halved at each new measure, so that a wave whose
 // slides ran far (a two-cell front walking a corridor) moves the rate
@@ -18,9 +18,11 @@
 // once it has run for the bit rows' predicted time, it hands the rest of
 // its front to a bit-row pass, so that a per-cell wave costs at most about
 // twice the bit rows'. A step not taken is tried again once the other has
-// spent kExplore times its predicted time since it last ran: a rate that
-// has gone stale (the grid changed) is measured again at a cost of at most
-// 1 / kExplore of the time, and no choice locks in.
+// spent kExplore... times its predicted time since it last ran: a rate that
+// has gone stale (the grid changed) is measured again, and no choice locks
+// in. A per-cell trial costs at most the bit rows' prediction (it hands
+// over), so it comes after 16 times its prediction; a bit-row trial cannot
+// be cut short, so after 64 (at 16 the maze family ran 7% slower, on trials).
 // Handing over is exact: the front cells not yet taken up are still the
 // front's, those taken up are recorded, and the bit rows gain what the
 // rest's slides reach, beside what the per-cell part gained.
@@ -85,6 +87,10 @@
 #include "search/options.h"
 #include "search/row_sweep.h"
 #include "search/scratch.h"
+#include "simd.h"
+#ifdef KORDAVIN_X86
+#include <x86intrin.h>
+#endif
 
 namespace kordavin {
 
@@ -100,10 +106,19 @@ struct Planes {
   }
 };
 
-// The steady clock in nanoseconds: what the step choice measures.
-inline std::int64_t SteadyNow() {
+// The clock that the step choice measures with, in ticks: on x86-64 the
+// processor's time-stamp counter (a tick is a cycle of its nominal clock,
+// and reading it costs a few nanoseconds where the system clock costs 25
+// in a virtual machine: 3% of the maze family's time, read twice a wave);
+// elsewhere nanoseconds of the steady clock. Only differences of one
+// search's readings are used.
+inline std::int64_t Ticks() {
+#ifdef KORDAVIN_X86
+  return static_cast<std::int64_t>(__rdtsc());
+#else
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+#endif
 }
 
 // The row the search starts from: every cell of the first row, or the open
@@ -139,7 +154,7 @@ class Waves {
   bool Exhausted() const { return front_size_ == 0; }
   // The running wave's number (V): -1 before the first.
   std::int32_t V() const { return V_; }
-  // The next wave's predicted time in nanoseconds, the better step's.
+  // The next wave's predicted time in Ticks, the better step's.
   double NextWaveWork() const;
   const WaveCounts& counts() const { return counts_; }
 
@@ -213,10 +228,12 @@ class Waves {
     return i == goal_row_ || i == edge_row_;
   }
   void Prefetch(const Position& p) const;
-  // Runs until `deadline` (a steady-clock count) or `stop_after` front
-  // cells; taken_ tells how far it came.
+  // Runs until `deadline` (in Ticks) or `stop_after` front cells; taken_
+  // tells how far it came.
   template <bool kHasHash>
   bool CellStep(std::int64_t deadline, std::int64_t stop_after);  // cell_step.cpp
+  template <bool kHasHash>
+  bool CellChunk(std::int32_t begin, std::int32_t end);
   bool BitStep();   // bit_step.cpp
   template <bool kHasHash, bool kDown>
   bool SweepRows();  // bit_step.cpp
@@ -228,7 +245,7 @@ class Waves {
 
   static constexpr std::int64_t kNoNotes = -1;
 
-  // A step's measured rate: `time` nanoseconds over `units`.
+  // A step's measured rate: `time` Ticks over `units`.
   struct Rate {
     double time, units;
     double Of(double u) const { return time / units * u; }
@@ -261,10 +278,11 @@ class Waves {
   std::int32_t V_ = -1;
   std::int32_t K_ = 0, L_ = 0;  // entries of c1 (the front) and c2 (the next wave)
   // First guesses, replaced within a few waves: about 30 ns a front cell
-  // (eight probes), 10 ns a row or word of the front.
-  Rate cell_rate_{30, 1}, bit_rate_{10, 1};
-  static constexpr double kExplore = 16;
-  // Nanoseconds the other step has run since this one last ran.
+  // (eight probes), 10 ns a row or word of the front, at about 3 ticks a
+  // nanosecond (only their ratio matters until then).
+  Rate cell_rate_{90, 1}, bit_rate_{30, 1};
+  static constexpr double kExploreCells = 16, kExploreBits = 64;
+  // Ticks the other step has run since this one last ran.
   double cell_idle_ = 0, bit_idle_ = 0;
   std::int32_t taken_ = 0;  // front cells the running per-cell wave took up
 
