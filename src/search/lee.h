@@ -14,15 +14,17 @@
 // they are cleared, which nothing does: one grid, one search.
 //
 // How it searches: waves of a breadth-first search (search/waves.h), each
-// taking the per-cell step or the bit-row step by their estimated costs;
-// and, on large grids without '#' where two processors may run, a second
-// search from the last row on a helper thread (search/both_ends.h). The
+// taking the per-cell step or the bit-row step by their predicted times,
+// measured as it goes; and, on large grids where two processors may run, a
+// second search from the last row on a helper thread (search/both_ends.h). The
 // second search's memory is allocated here, and its lack only means that
 // the first row's search runs alone.
 //
-// Cost: O(m n) cells walked by the per-cell step, and twice the words of
-// the rows each bit-row wave spans; memory: the grid's words and the
-// scratch, and at most a byte per cell of the grid with the second search.
+// Cost: O(m n) cells walked by the per-cell step, and twice the groups of
+// words that each bit-row wave's front and slides reach; a wave costs at
+// most about twice the better step's. Memory: the grid's words and the
+// scratch, and at most a byte per cell of the grid with the second search
+// (two with '#').
 // Tested by tests/lee_test.cpp and tests/families_test.cpp (every form of
 // the options, tests/engine_forms.h, against the references), and fuzzed.
 #pragma once

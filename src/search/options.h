@@ -41,8 +41,8 @@ struct LeeOptions {
   // Positions the per-cell lists may hold (at most kListCapacity); a front
   // that does not fit takes the bit rows. Tests make it tiny.
   std::size_t list_capacity = kListCapacity;
-  // Bit-row passes on a grid without '#' take four words at a time with AVX2
-  // where the processor has it; true keeps them to the portable loop.
+  // Bit-row passes take four words at a time with AVX2 where the processor
+  // has it; true keeps them to the portable loop.
   bool portable_passes = false;
   Ends ends = Ends::kAuto;
   // From both ends, the search from the last row takes a wave beside the

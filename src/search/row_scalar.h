@@ -1,7 +1,8 @@
 // row_scalar.h - one row of a bit-row pass, a word at a time: the portable
 // row, and the reference that the AVX2 row (search/row_avx2.h) must match.
-// Contract in search/row_sweep.h. Serves every row of a grid with '#' and
-// every row without front words (those carry slides on over a few words).
+// Contract in search/row_sweep.h. Serves the rows without front words of
+// this row or the one before (those carry slides on over a few words), and
+// every row without AVX2 or with the portable passes asked for.
 // Time: O(hi - lo + 1) words, each word position read once.
 #pragma once
 
