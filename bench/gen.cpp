@@ -29,8 +29,9 @@
 //               corridor cell, half of the pockets '#': scattered short
 //               diagonal gains beside tall fronts. Solvable for M >= 5.
 //   rooms       rooms of 100 x 100 cells, walls one cell thick, two doors in
-//               each wall between two rooms at seeded places: wide fronts
-//               that meet closed walls. Solvable.
+//               each wall between two rooms at seeded places (rooms cut short
+//               by the edge: those that fall within): wide fronts that meet
+//               closed walls. Solvable.
 // Cost: O(M N) time; the maze needs about 5 bytes per maze cell.
 // Tested by tests/families_test.cpp (determinism, designed solvability, and
 // every engine's answer on each family).
@@ -211,8 +212,15 @@ void Rooms(Grid& g, SplitMix& rng) {
       if (i % kPeriod == kSide || j % kPeriod == kSide) g.at(i, j) = '1';
     }
   }
-  auto doors = [&](long length, auto open) {  // two places in [0, length)
-    for (int d = 0; d < 2 && length > 0; ++d) open(static_cast<long>(rng.Next() % static_cast<std::uint64_t>(length)));
+  // Two places drawn over a whole room side; a stretch cut short by the
+  // grid's edge keeps those that fall within it (drawn over its own length,
+  // a stretch of one cell would get its door every time, and a column of
+  // such doors is one open line from the first row to the last).
+  auto doors = [&](long length, auto open) {
+    for (int d = 0; d < 2; ++d) {
+      const auto k = static_cast<long>(rng.Next() % static_cast<std::uint64_t>(kSide));
+      if (k < length) open(k);
+    }
   };
   for (long i = kSide; i < g.m; i += kPeriod) {  // wall rows, stretch by stretch
     for (long j0 = 0; j0 < g.n; j0 += kPeriod) {
@@ -241,40 +249,32 @@ int main(int argc, char** argv) {
   const double p = argc == 6 ? std::strtod(argv[5], &end) : 0.3;
   if (argc == 6 && (*end != '\0' || p < 0 || p > 1)) Usage("P must lie in [0, 1]");
 
-  SplitMix rng{seed};
-  if (kind == "open") {
-    Grid g(m, n, '0');
-    g.Write();
-  } else if (kind == "random" || kind == "hashes") {
-    Grid g(m, n, '0');
-    Random(g, rng, p, kind == "hashes" ? 0.75 : 0.0);
-    g.Write();
-  } else if (kind == "serpentine") {
-    Grid g(m, n, '0');
-    Serpentine(g);
-    g.Write();
-  } else if (kind == "maze") {
-    Grid g(m, n, '1');
-    Maze(g, rng);
-    g.Write();
-  } else if (kind == "spiral") {
-    Grid g(m, n, '1');
-    Spiral(g);
-    g.Write();
-  } else if (kind == "vserpentine" || kind == "vserpentine-hashes") {
-    Grid g(m, n, '1');
-    VerticalSerpentine(g, kind == "vserpentine-hashes");
-    g.Write();
-  } else if (kind == "comb") {
-    Grid g(m, n, '1');
-    Comb(g);
-    g.Write();
-  } else if (kind == "rooms") {
-    Grid g(m, n, '0');
-    Rooms(g, rng);
-    g.Write();
-  } else {
-    Usage("unknown KIND");
+  // Each family: the cell it starts every cell as, and what it carves.
+  struct Family {
+    const char* kind;
+    char fill;
+    void (*carve)(Grid&, SplitMix&, double blocked);
+  };
+  static const Family families[] = {
+      {"open", '0', [](Grid&, SplitMix&, double) {}},
+      {"random", '0', [](Grid& g, SplitMix& rng, double blocked) { Random(g, rng, blocked, 0.0); }},
+      {"hashes", '0', [](Grid& g, SplitMix& rng, double blocked) { Random(g, rng, blocked, 0.75); }},
+      {"serpentine", '0', [](Grid& g, SplitMix&, double) { Serpentine(g); }},
+      {"maze", '1', [](Grid& g, SplitMix& rng, double) { Maze(g, rng); }},
+      {"spiral", '1', [](Grid& g, SplitMix&, double) { Spiral(g); }},
+      {"vserpentine", '1', [](Grid& g, SplitMix&, double) { VerticalSerpentine(g, false); }},
+      {"vserpentine-hashes", '1', [](Grid& g, SplitMix&, double) { VerticalSerpentine(g, true); }},
+      {"comb", '1', [](Grid& g, SplitMix&, double) { Comb(g); }},
+      {"rooms", '0', [](Grid& g, SplitMix& rng, double) { Rooms(g, rng); }},
+  };
+  const Family* family = nullptr;
+  for (const Family& f : families) {
+    if (kind == f.kind) family = &f;
   }
+  if (family == nullptr) Usage("unknown KIND");
+  SplitMix rng{seed};
+  Grid g(m, n, family->fill);
+  family->carve(g, rng, p);
+  g.Write();
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

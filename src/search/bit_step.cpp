@@ -32,7 +32,16 @@
 namespace kordavin {
 namespace {
 
-bool BitAt(const std::uint64_t* bits, std::int64_t g) { return (bits[g >> 6] >> (g & 63)) & 1; }
+// Front groups in a word of group bits beyond which AddFrontFrom takes
+// both neighbours of each rather than reading their edge words.
+constexpr int kDenseGroups = 8;
+
+// More than `count` bits set in x; a few steps, where a popcount is a
+// library call on baseline x86-64.
+bool MoreBitsThan(std::uint64_t x, int count) {
+  for (int k = 0; k < count && x != 0; ++k) x &= x - 1;
+  return x != 0;
+}
 
 // Sets bits [a, b] (a <= b).
 void SetBits(std::uint64_t* bits, std::int64_t a, std::int64_t b) {
@@ -43,26 +52,31 @@ void SetBits(std::uint64_t* bits, std::int64_t a, std::int64_t b) {
   }
 }
 
-// The first set bit at or after g in bits[0, words), or `none`.
-std::int64_t NextSet(const std::uint64_t* bits, std::int64_t words, std::int64_t g, std::int64_t none) {
+// The first bit at or after g in bits[0, words) that is set (kSet) or
+// clear, or `none`.
+template <bool kSet>
+std::int64_t NextBit(const std::uint64_t* bits, std::int64_t words, std::int64_t g, std::int64_t none) {
   std::int64_t k = g >> 6;
   if (k >= words) return none;
-  std::uint64_t x = bits[k] & (~std::uint64_t{0} << (g & 63));
+  auto word = [bits](std::int64_t at) { return kSet ? bits[at] : ~bits[at]; };
+  std::uint64_t x = word(k) & (~std::uint64_t{0} << (g & 63));
   while (x == 0) {
     if (++k == words) return none;
-    x = bits[k];
+    x = word(k);
   }
   return 64 * k + std::countr_zero(x);
 }
 
-// The last set bit at or before g, or -1.
-std::int64_t PrevSet(const std::uint64_t* bits, std::int64_t g) {
+// The last bit at or before g that is set (kSet) or clear, or -1.
+template <bool kSet>
+std::int64_t PrevBit(const std::uint64_t* bits, std::int64_t g) {
   if (g < 0) return -1;
   std::int64_t k = g >> 6;
-  std::uint64_t x = bits[k] & (~std::uint64_t{0} >> (63 - (g & 63)));
+  auto word = [bits](std::int64_t at) { return kSet ? bits[at] : ~bits[at]; };
+  std::uint64_t x = word(k) & (~std::uint64_t{0} >> (63 - (g & 63)));
   while (x == 0) {
     if (--k < 0) return -1;
-    x = bits[k];
+    x = word(k);
   }
   return 64 * k + 63 - std::countl_zero(x);
 }
@@ -81,6 +95,14 @@ void Waves::AddFrontFrom(std::int64_t from, std::uint64_t* visit) const {
   const std::uint64_t* front = FrontGroups(from);
   for (std::int64_t k = 0; k < group_words_; ++k) {
     visit[k] |= front[k];
+    if (MoreBitsThan(front[k], kDenseGroups)) {  // both neighbours of every group: a superset
+      const std::uint64_t mask = k == group_words_ - 1 && groups_ % 64 != 0 ? (std::uint64_t{1} << (groups_ % 64)) - 1
+                                                                            : ~std::uint64_t{0};
+      visit[k] |= ((front[k] << 1) | (front[k] >> 1)) & mask;
+      if (k > 0) visit[k - 1] |= front[k] << 63;
+      if (k + 1 < group_words_) visit[k + 1] |= front[k] >> 63;
+      continue;
+    }
     for (std::uint64_t x = front[k]; x != 0; x &= x - 1) {
       const std::int64_t g = 64 * k + std::countr_zero(x);
       const std::int64_t first = kGroupWords * g, last = std::min(first + kGroupWords - 1, W_ - 1);
@@ -137,11 +159,16 @@ bool Waves::SweepRows() {
       if (r.fill != 0) {
         g_first = g;
       } else {
-        g_first = kDown ? NextSet(visit, SW, g, G) : PrevSet(visit, g);
+        g_first = kDown ? NextBit<true>(visit, SW, g, G) : PrevBit<true>(visit, g);
         if (g_first == G || g_first < 0) break;
       }
-      g_last = g_first;
-      while (g_last + step >= 0 && g_last + step < G && BitAt(visit, g_last + step)) g_last += step;
+      // The run goes on to the group before the next one not visited (bits
+      // past the row's last group are clear).
+      if constexpr (kDown) {
+        g_last = std::min(NextBit<false>(visit, SW, g_first + 1, G), G) - 1;
+      } else {
+        g_last = PrevBit<false>(visit, g_first - 1) + 1;
+      }
       const std::int64_t g_lo = std::min(g_first, g_last), g_hi = std::max(g_first, g_last);
       r.lo = kGroupWords * g_lo;
       r.hi = std::min(kGroupWords * g_hi + kGroupWords - 1, W_ - 1);

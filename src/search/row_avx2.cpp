@@ -77,6 +77,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
   const std::uint64_t* const front_here = row.front_here;
   const int next_slot = row.next_slot;
   NextWave next = next_wave;
+  GroupMarks marks(next, row_i);
   std::uint64_t* const cv = row.carry_vertical;
   std::uint64_t* const ch = row.carry_higher;
   std::uint64_t* const cl = row.carry_lower;
@@ -229,6 +230,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     if constexpr (kHasHash) gained = _mm256_andnot_si256(h, gained);
     const unsigned some = ~ZeroLanes(gained) & 15u;
     if (some != 0) {
+      marks.Mark(w0, true);
       alignas(32) std::uint64_t add[4];
       _mm256_store_si256(reinterpret_cast<__m256i*>(add), gained);
       for (unsigned left = some; left != 0;) {
@@ -240,6 +242,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
       }
     }
   }
+  marks.Flush();
   next_wave = next;
   result.fill = fill_carry;
   return result;

@@ -32,6 +32,7 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
   const std::uint64_t* const front_here = row.front_here;
   const int next_slot = row.next_slot;
   NextWave next = next_wave;
+  GroupMarks marks(next, row_i);
   std::uint64_t* const cv = row.carry_vertical;
   std::uint64_t* const ch = row.carry_higher;
   std::uint64_t* const cl = row.carry_lower;
@@ -103,8 +104,10 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
     }
     const std::uint64_t add = (carried | along) & ~h & ~word[next_slot];
     next.Add(word[next_slot], row_i, w, add);
+    marks.Mark(w, add != 0);
     result.gained |= add;
   }
+  marks.Flush();
   next_wave = next;
   result.fill = fill_carry;
   return result;

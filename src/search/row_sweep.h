@@ -59,7 +59,6 @@ struct NextWave {
   void Add(std::uint64_t& next_word, std::int64_t i, std::int64_t w, std::uint64_t add) {
     next_word |= add;
     size += add != 0;  // words, not cells: no popcount on baseline x86-64
-    MarkGroup(i, w, add != 0);
     if (noted <= notes_capacity) {
       notes[noted] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(w), add};
       noted += add != 0;
@@ -69,6 +68,33 @@ struct NextWave {
   void MarkGroup(std::int64_t i, std::int64_t w, bool any) {
     groups[i * group_stride + (w >> 8)] |= std::uint64_t{any} << ((w >> 2) & 63);
   }
+};
+
+// The group bits that one row kernel call adds to the next wave's summary,
+// gathered in a register 64 groups at a time and stored once for each:
+// stored word by word, each store would wait on the one before.
+class GroupMarks {
+ public:
+  GroupMarks(const NextWave& next, std::int64_t i) : row_(next.groups + i * next.group_stride), whole_(next.group_stride != 0) {}
+  // Word w holds next-wave cells when `any`.
+  void Mark(std::int64_t w, bool any) {
+    const std::int64_t k = whole_ ? w >> 8 : 0;
+    if (k != k_) {
+      Flush();
+      k_ = k;
+    }
+    bits_ |= std::uint64_t{any} << ((w >> 2) & 63);
+  }
+  void Flush() {
+    if (bits_ != 0) row_[k_] |= bits_;
+    bits_ = 0;
+  }
+
+ private:
+  std::uint64_t* row_;
+  bool whole_;  // false: one sink word for every group
+  std::int64_t k_ = 0;
+  std::uint64_t bits_ = 0;
 };
 
 struct RowSweep {

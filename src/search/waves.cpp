@@ -115,15 +115,25 @@ bool Waves::ListFront() {
 }
 
 Waves::Prediction Waves::Predict() const {
+  const double bit_rows = bit_rate_.Of(static_cast<double>(front_hi_ - front_lo_ + 1 + front_size_));
   std::int64_t cells = -1;
   if (front_listed_) {
     cells = K_;
   } else if (front_notes_ != kNoNotes) {
-    cells = 0;
-    for (std::int64_t k = 0; k < front_notes_; ++k) cells += std::popcount(scratch_.notes_front[static_cast<std::size_t>(k)].bits);
+    // A note holds a cell at least; the cells are counted only where that
+    // leaves the per-cell step a chance (a popcount is a library call on
+    // baseline x86-64, and a wide front has many notes), and only up to
+    // what the lists hold.
+    cells = front_notes_;
+    if (cell_rate_.Of(static_cast<double>(cells)) <= per_cell_bias_ * bit_rows) {
+      cells = 0;
+      for (std::int64_t k = 0; k < front_notes_ && cells <= list_capacity_; ++k) {
+        cells += std::popcount(scratch_.notes_front[static_cast<std::size_t>(k)].bits);
+      }
+    }
   }
-  const double rows_and_words = static_cast<double>(front_hi_ - front_lo_ + 1 + front_size_);
-  return {cells < 0 ? kAlwaysPerCell : cell_rate_.Of(static_cast<double>(cells)), bit_rate_.Of(rows_and_words), cells};
+  if (cells > list_capacity_) cells = -1;
+  return {cells < 0 ? kAlwaysPerCell : cell_rate_.Of(static_cast<double>(cells)), bit_rows, cells};
 }
 
 double Waves::NextWaveWork() const {
