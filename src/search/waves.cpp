@@ -156,9 +156,9 @@ bool Waves::Wave() {
                   (forced_cells || predicted.per_cell <= per_cell_bias_ * predicted.bit_rows);
   if (!forced_cells && !forced_bits) {  // the step not chosen, tried again when due
     if (!per_cell && predicted.cells >= 0 && predicted.cells <= list_capacity_ &&
-        kExploreCells * predicted.per_cell <= cell_idle_) {
+        kExplore * predicted.per_cell <= cell_idle_) {
       per_cell = true;
-    } else if (per_cell && kExploreBits * predicted.bit_rows <= bit_idle_) {
+    } else if (per_cell && kExplore * predicted.bit_rows <= bit_idle_) {
       per_cell = false;
     }
   }

@@ -18,11 +18,12 @@
 // once it has run for the bit rows' predicted time, it hands the rest of
 // its front to a bit-row pass, so that a per-cell wave costs at most about
 // twice the bit rows'. A step not taken is tried again once the other has
-// spent kExplore... times its predicted time since it last ran: a rate that
+// spent kExplore times its predicted time since it last ran: a rate that
 // has gone stale (the grid changed) is measured again, and no choice locks
-// in. A per-cell trial costs at most the bit rows' prediction (it hands
-// over), so it comes after 16 times its prediction; a bit-row trial cannot
-// be cut short, so after 64 (at 16 the maze family ran 7% slower, on trials).
+// in. Both trials come after 64 times the step's prediction: at 16 the bit
+// rows' trials (which cannot be cut short) cost the maze family 7%, and the
+// per-cell trials (which hand over, but whose rate comes from small fronts
+// and so promises too much on wide ones) half again of random 0.55's time.
 // Handing over is exact: the front cells not yet taken up are still the
 // front's, those taken up are recorded, and the bit rows gain what the
 // rest's slides reach, beside what the per-cell part gained.
@@ -281,7 +282,7 @@ class Waves {
   // (eight probes), 10 ns a row or word of the front, at about 3 ticks a
   // nanosecond (only their ratio matters until then).
   Rate cell_rate_{90, 1}, bit_rate_{30, 1};
-  static constexpr double kExploreCells = 16, kExploreBits = 64;
+  static constexpr double kExplore = 64;
   // Ticks the other step has run since this one last ran.
   double cell_idle_ = 0, bit_idle_ = 0;
   std::int32_t taken_ = 0;  // front cells the running per-cell wave took up
