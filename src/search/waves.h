@@ -122,8 +122,8 @@ inline std::int64_t Ticks() {
 #endif
 }
 
-// The row the search starts from: every cell of the first row, or the open
-// cells of the last row.
+// The row the search starts from: every cell of the first row, or the
+// stopping places (open, not '#') of the last row.
 enum class StartRow { kFirst, kLast };
 
 class Waves {
@@ -213,15 +213,16 @@ class Waves {
     return summary_ ? &scratch_.groups_front[static_cast<std::size_t>(i * group_words_)] : &all_groups_;
   }
   void AddFrontFrom(std::int64_t from, std::uint64_t* visit) const;  // bit_step.cpp
-  // What the next wave will cost: each step's predicted nanoseconds, and the
-  // front's cells (-1 where the front cannot be listed).
+  // What the next wave will cost: each step's predicted Ticks, and the
+  // front's cells (-1 where the front cannot be listed, or a lower bound
+  // where that already rules the per-cell step out).
   struct Prediction {
     double per_cell, bit_rows;
     std::int64_t cells;
   };
   Prediction Predict() const;
   bool ListFront();
-  // Row `i` gained the cells `added`: true when it is the goal row.
+  // Row `i` gained the cells `added`: true when it is the goal or edge row.
   bool Gained(std::int64_t i, std::uint64_t added) {
     if (added == 0) return false;
     next_lo_ = std::min(next_lo_, i);
