@@ -183,10 +183,18 @@ TEST(Lee, MatchesThePlainWavesOnTallHashGrids) {
   }
 }
 
-TEST(Lee, MatchesThePlainWavesOnEveryGridUpToTenCells) {
+// Every grid of '0', '1' and '#' up to KORDAVIN_EXHAUSTIVE_CELLS cells: 10
+// in plain builds, 9 under valgrind and the sanitizers (a third of the
+// grids, where each costs ten times as much or more).
+#ifndef KORDAVIN_EXHAUSTIVE_CELLS
+#define KORDAVIN_EXHAUSTIVE_CELLS 10
+#endif
+
+TEST(Lee, MatchesThePlainWavesOnEverySmallGrid) {
   const char alphabet[] = {'0', '1', '#'};
-  for (int m = 1; m <= 10; ++m) {
-    for (int n = 1; m * n <= 10; ++n) {
+  constexpr int kCells = KORDAVIN_EXHAUSTIVE_CELLS;
+  for (int m = 1; m <= kCells; ++m) {
+    for (int n = 1; m * n <= kCells; ++n) {
       int count = 1;
       for (int k = 0; k < m * n; ++k) count *= 3;
       for (int code = 0; code < count; ++code) {
