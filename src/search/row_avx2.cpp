@@ -60,10 +60,8 @@ __attribute__((target("avx2"))) inline __m256i WalkOverHash(__m256i open, __m256
 
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
 __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWave& next_wave) {
-  // The diagonal slides of this pass, by where they shift (their slots in
-  // the hashes plane).
-  constexpr int kToHigh = kDown ? kDiagonal : kAntiDiagonal;
-  constexpr int kToLow = kDown ? kAntiDiagonal : kDiagonal;
+  // The diagonal slides' axes: their slots in the hashes plane.
+  constexpr int kToHigh = kAxisToHigh<kDown>, kToLow = kAxisToLow<kDown>;
   // Short names, by the three kinds of slide of the pass (v vertical, h
   // towards higher columns, l towards lower): c* the carries in from the row
   // before, s* those plus the front of the row before, moved_* the diagonal

@@ -17,8 +17,7 @@ namespace kordavin {
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
 RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
   // The diagonal slides of this pass, by where they shift.
-  constexpr int kToHigh = kDown ? kDiagonal : kAntiDiagonal;  // down-right, up-right
-  constexpr int kToLow = kDown ? kAntiDiagonal : kDiagonal;   // down-left, up-left
+  constexpr int kToHigh = kAxisToHigh<kDown>, kToLow = kAxisToLow<kDown>;
   // Short names, by the three kinds of slide of the pass (v vertical, h
   // towards higher columns, l towards lower): c* the carries in from the row
   // before, s* those plus the front of the row before, moved_* the diagonal

@@ -39,6 +39,12 @@ namespace kordavin {
 // Axes of the slides: their swept words in `hashes` (the vertical axis keeps
 // its swept bit of a '#' cell in kSeen, which a '#' cell has no other use for).
 enum Axis : int { kVertical = 0, kHorizontal = 1, kAntiDiagonal = 2, kDiagonal = 3 };
+// The diagonal axes of a pass's slides, by where they shift: down-right and
+// up-right towards higher columns, down-left and up-left towards lower.
+template <bool kDown>
+inline constexpr int kAxisToHigh = kDown ? kDiagonal : kAntiDiagonal;
+template <bool kDown>
+inline constexpr int kAxisToLow = kDown ? kAntiDiagonal : kDiagonal;
 
 // The next wave as the steps add to it: the word gains counted (a size for
 // the step choice) and, while they fit, noted with their bits, so that a

@@ -115,7 +115,8 @@ bool Waves::ListFront() {
 }
 
 Waves::Prediction Waves::Predict() const {
-  const double bit_rows = bit_rate_.Of(static_cast<double>(front_hi_ - front_lo_ + 1 + front_size_));
+  const auto bit_units = static_cast<double>(front_hi_ - front_lo_ + 1 + front_size_);
+  const double bit_rows = bit_rate_.Of(bit_units);
   std::int64_t cells = -1;
   if (front_listed_) {
     cells = K_;
@@ -133,12 +134,12 @@ Waves::Prediction Waves::Predict() const {
     }
   }
   if (cells > list_capacity_) cells = -1;
-  return {cells < 0 ? kAlwaysPerCell : cell_rate_.Of(static_cast<double>(cells)), bit_rows, cells};
+  return {cells < 0 ? kAlwaysPerCell : cell_rate_.Of(static_cast<double>(cells)), bit_rows, cells, bit_units};
 }
 
-double Waves::NextWaveWork() const {
-  const Prediction p = Predict();
-  return std::min(p.per_cell, p.bit_rows);
+double Waves::NextWaveWork() {
+  predicted_ = Predict();
+  return std::min(predicted_->per_cell, predicted_->bit_rows);
 }
 
 bool Waves::Wave() {
@@ -149,7 +150,8 @@ bool Waves::Wave() {
   next_listed_ = true;
   next_ = NextWave{scratch_.notes_next.data(), 0, notes_capacity_, 0,
                    summary_ ? scratch_.groups_next.data() : scratch_.group_sink, summary_ ? group_words_ : 0};
-  const Prediction predicted = Predict();
+  const Prediction predicted = predicted_ ? *predicted_ : Predict();
+  predicted_.reset();
   const bool forced_cells = per_cell_bias_ == kAlwaysPerCell;
   const bool forced_bits = per_cell_bias_ == kAlwaysBitRows;
   bool per_cell = predicted.cells >= 0 && predicted.cells <= list_capacity_ &&
@@ -163,7 +165,6 @@ bool Waves::Wave() {
     }
   }
   if (per_cell && !front_listed_) per_cell = ListFront();
-  const double rows_and_words = static_cast<double>(front_hi_ - front_lo_ + 1 + front_size_);
   bool found = false, merged = false, bits = !per_cell;
   std::int64_t start = Ticks();
   if (per_cell) {
@@ -186,7 +187,7 @@ bool Waves::Wave() {
     next_listed_ = false;
     found = BitStep();
     const auto took = static_cast<double>(std::max<std::int64_t>(Ticks() - start, 0));
-    bit_rate_.Add(took, std::max(1.0, rows_and_words));
+    bit_rate_.Add(took, std::max(1.0, predicted.bit_units));
     bit_idle_ = 0;
     cell_idle_ += took;
   }

@@ -82,6 +82,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "grid.h"
@@ -155,8 +156,9 @@ class Waves {
   bool Exhausted() const { return front_size_ == 0; }
   // The running wave's number (V): -1 before the first.
   std::int32_t V() const { return V_; }
-  // The next wave's predicted time in Ticks, the better step's.
-  double NextWaveWork() const;
+  // The next wave's predicted time in Ticks, the better step's; kept for
+  // the wave, which then need not predict it again.
+  double NextWaveWork();
   const WaveCounts& counts() const { return counts_; }
 
   // In the instance's rows: the rows that hold the front, and those that
@@ -219,6 +221,7 @@ class Waves {
   struct Prediction {
     double per_cell, bit_rows;
     std::int64_t cells;
+    double bit_units;  // the front's rows and words, the bit rows' measure
   };
   Prediction Predict() const;
   bool ListFront();
@@ -283,6 +286,7 @@ class Waves {
   // (eight probes), 10 ns a row or word of the front, at about 3 ticks a
   // nanosecond (only their ratio matters until then).
   Rate cell_rate_{90, 1}, bit_rate_{30, 1};
+  std::optional<Prediction> predicted_;  // NextWaveWork's, for the coming wave
   static constexpr double kExplore = 64;
   // Ticks the other step has run since this one last ran.
   double cell_idle_ = 0, bit_idle_ = 0;
