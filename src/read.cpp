@@ -99,6 +99,13 @@ Grid Read(const char* path) {
   });
 }
 
+Grid ReadStream(std::FILE* file, const std::string& name) {
+  return ReadWith(name, [file, &name](BitSink& sink) {
+    Input in(file, name);
+    ParseInstance(in, sink);
+  });
+}
+
 Grid ReadText(std::string_view text, std::int64_t max_padded_cells) {
   return ReadWith(kInputFile, [&](BitSink& sink) {
     Input in(text);

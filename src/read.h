@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "basics.h"
@@ -21,6 +23,8 @@
 namespace kordavin {
 
 Grid Read(const char* path = kInputFile);
+// Reads an open stream to its end; errors name it `name`. The caller closes it.
+Grid ReadStream(std::FILE* file, const std::string& name);
 // Reads an instance held in memory; `max_padded_cells` lowers the maximum.
 Grid ReadText(std::string_view text, std::int64_t max_padded_cells = kMaxPaddedCells);
 

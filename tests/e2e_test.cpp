@@ -1,9 +1,7 @@
 // e2e_test.cpp - the real binary, run in fresh temporary folders: the answer
 // bytes, the exit status, silence on stdout and stderr, each failure (status
 // 1, one stderr line, a previous answer file left byte for byte), memory
-// limits and a row word of a gigabyte. KORDAVIN_WRAPPER, when set (the
-// valgrind build), runs the binary under that command, so that its reports
-// show up on stderr and fail the exact comparisons below.
+// limits and a row word of a gigabyte (the fixture: tests/folder.h).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,67 +16,23 @@
 #include <string>
 #include <vector>
 
+#include "folder.h"
+
 namespace {
 
+using namespace kordavin::testing;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
+// The program under test, in a folder.
+Outcome Kordavin(const Folder& d, const std::string& args = "", long limit_kb = 0) {
+  return d.Run(KORDAVIN_BINARY, args, limit_kb);
 }
-
-void Put(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-// A fresh folder that is removed afterwards.
-class Folder {
- public:
-  Folder() {
-    std::string tmpl = (fs::temp_directory_path() / "kordavin-e2e-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const char* name) const { return path_ / name; }
-
-  // Runs the binary here; `limit_kb`, when set, caps its address space.
-  Outcome Kordavin(const std::string& args = "", long limit_kb = 0) const {
-    // Captured beside the folder, which may be read-only.
-    const fs::path out = path_.string() + ".stdout", err = path_.string() + ".stderr";
-    const std::string limit = limit_kb > 0 ? "ulimit -v " + std::to_string(limit_kb) + " && " : "";
-    const std::string cmd = "cd '" + path_.string() + "' && " + limit + "exec " KORDAVIN_WRAPPER " '" KORDAVIN_BINARY "' " +
-                            args + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
-    const int raw = std::system(("bash -c \"" + cmd + "\"").c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return r;
-  }
-
- private:
-  fs::path path_;
-};
 
 TEST(EndToEnd, SolvesTheBundledExample) {
   Folder d;
   fs::copy_file(KORDAVIN_EXAMPLES "/kordavin07.in", d / "kordavin07.in");
-  const Outcome r = d.Kordavin();
+  const Outcome r = Kordavin(d);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -96,7 +50,7 @@ TEST(EndToEnd, WritesTheExactAnswerBytes) {
     SCOPED_TRACE(input);
     Folder d;
     Put(d / "kordavin07.in", input);
-    const Outcome r = d.Kordavin();
+    const Outcome r = Kordavin(d);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(Slurp(d / "kordavin.out"), answer);
@@ -107,14 +61,14 @@ TEST(EndToEnd, TruncatesALongerPreviousAnswer) {
   Folder d;
   Put(d / "kordavin07.in", "2 2 00 00");
   Put(d / "kordavin.out", "NO SOLUTION and much more text\n");
-  EXPECT_EQ(d.Kordavin().status, 0);
+  EXPECT_EQ(Kordavin(d).status, 0);
   EXPECT_EQ(Slurp(d / "kordavin.out"), "0\n");
 }
 
 TEST(EndToEnd, IgnoresArguments) {
   Folder d;
   Put(d / "kordavin07.in", "3 2 01 01 10");
-  const Outcome r = d.Kordavin("--help -x other.in kordavin07.in");
+  const Outcome r = Kordavin(d, "--help -x other.in kordavin07.in");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out + r.err, "");
   EXPECT_EQ(Slurp(d / "kordavin.out"), "1\n");
@@ -150,7 +104,7 @@ TEST(EndToEnd, InputFailuresLeaveThePreviousAnswer) {
       Put(d / "kordavin07.in", c.input);
     }
     Put(d / "kordavin.out", "7\n");
-    const Outcome r = d.Kordavin();
+    const Outcome r = Kordavin(d);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kordavin: kordavin07.in: " + c.error + "\n");
@@ -161,7 +115,7 @@ TEST(EndToEnd, InputFailuresLeaveThePreviousAnswer) {
 TEST(EndToEnd, InputFailuresCreateNoAnswerFile) {
   Folder d;
   Put(d / "kordavin07.in", "2 2 00");
-  EXPECT_EQ(d.Kordavin().status, 1);
+  EXPECT_EQ(Kordavin(d).status, 1);
   EXPECT_FALSE(fs::exists(d / "kordavin.out"));
 }
 
@@ -169,7 +123,7 @@ TEST(EndToEnd, AnswerFileThatIsAFolder) {
   Folder d;
   Put(d / "kordavin07.in", "2 2 00 00");
   fs::create_directory(d / "kordavin.out");
-  const Outcome r = d.Kordavin();
+  const Outcome r = Kordavin(d);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "kordavin: kordavin.out: cannot open for writing: Is a directory\n");
@@ -182,7 +136,7 @@ TEST(EndToEnd, AnswerFileOnAFullDisk) {
     Folder d;
     Put(d / "kordavin07.in", input);
     fs::create_symlink("/dev/full", d / "kordavin.out");
-    const Outcome r = d.Kordavin();
+    const Outcome r = Kordavin(d);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kordavin: kordavin.out: cannot write: No space left on device\n");
@@ -206,7 +160,7 @@ TEST(EndToEnd, GridThatDoesNotFitInMemory) {
   Folder d;
   Put(d / "kordavin07.in", "60000 60000\n");
   Put(d / "kordavin.out", "7\n");
-  const Outcome r = d.Kordavin("", 400000);
+  const Outcome r = Kordavin(d, "", 400000);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "kordavin: kordavin07.in: the grid of 60000 x 60000 cells does not fit in memory\n");
@@ -225,7 +179,7 @@ TEST(EndToEnd, EveryMemoryFailureNamesTheInputFile) {
   for (long limit_kb = 3000; limit_kb <= 40000; limit_kb += 250) {
     SCOPED_TRACE("ulimit -v " + std::to_string(limit_kb));
     Put(d / "kordavin.out", "7\n");
-    const Outcome r = d.Kordavin("", limit_kb);
+    const Outcome r = Kordavin(d, "", limit_kb);
     if (r.status == 127) continue;  // the loader could not map the libraries
     EXPECT_EQ(r.out, "");
     if (r.status == 0) {
@@ -254,7 +208,7 @@ TEST(EndToEnd, GigabyteRowWordInBoundedMemory) {
   const std::string writer = "bash -c \"(printf '2 3\\n'; head -c 1073741824 /dev/zero | tr '\\\\0' 1; "
                              "printf '\\n000\\n') > '" + fifo + "'\" &";
   ASSERT_EQ(std::system(writer.c_str()), 0);
-  const Outcome r = d.Kordavin("", 200000);
+  const Outcome r = Kordavin(d, "", 200000);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // Row 0 is "111": blocked starts, which still slide down onto row 1.
@@ -278,10 +232,10 @@ std::string RandomGridText(int side, int percent) {
 // The grid in `d` gives the same answer, silently, within `limit_kb` of
 // address space as without a limit; returns that answer.
 std::string ExpectSameAnswerWithin(const Folder& d, long limit_kb) {
-  const Outcome roomy = d.Kordavin();
+  const Outcome roomy = Kordavin(d);
   EXPECT_EQ(roomy.status, 0) << roomy.err;
   const std::string answer = Slurp(d / "kordavin.out");
-  const Outcome tight = d.Kordavin("", limit_kb);
+  const Outcome tight = Kordavin(d, "", limit_kb);
   EXPECT_EQ(tight.status, 0) << tight.err;
   EXPECT_EQ(tight.err, "");
   EXPECT_EQ(Slurp(d / "kordavin.out"), answer);
@@ -319,7 +273,7 @@ TEST(EndToEnd, AnswerFileWithoutPermission) {
     Put(d / "kordavin07.in", "2 2 00 00");
     Put(d / "kordavin.out", "7\n");
     fs::permissions(d / "kordavin.out", fs::perms::owner_read);
-    const Outcome r = d.Kordavin();
+    const Outcome r = Kordavin(d);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "kordavin: kordavin.out: cannot open for writing: Permission denied\n");
     EXPECT_EQ(Slurp(d / "kordavin.out"), "7\n");
@@ -328,7 +282,7 @@ TEST(EndToEnd, AnswerFileWithoutPermission) {
     Folder d;
     Put(d / "kordavin07.in", "2 2 00 00");
     fs::permissions(d.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const Outcome r = d.Kordavin();
+    const Outcome r = Kordavin(d);
     fs::permissions(d.path(), fs::perms::owner_all);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "kordavin: kordavin.out: cannot open for writing: Permission denied\n");

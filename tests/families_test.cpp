@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_forms.h"
+#include "families.h"
 #include "grids.h"
 #include "plain_waves.h"
 #include "swept_lee.h"
@@ -18,34 +19,15 @@
 namespace kordavin {
 namespace {
 
-std::string Generate(const std::string& args) {
-  const std::string cmd = "'" KORDAVIN_GEN "' " + args;
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return "";
-  std::string out;
-  char buf[65536];
-  for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, got);
-  EXPECT_EQ(pclose(p), 0) << cmd;
-  return out;
-}
-
+using testing::Args;
 using testing::BitAnswer;
+using testing::Generate;
+using testing::kFamilies;
 using testing::ByteAnswer;
 
 #ifndef KORDAVIN_LARGE_SIDE
 #define KORDAVIN_LARGE_SIDE 2000
 #endif
-
-const std::vector<std::string> kFamilies = {"open",        "random 0.3", "random 0.5",         "random 0.55",
-                                            "hashes 0.3",  "serpentine", "maze",               "spiral",
-                                            "vserpentine", "vserpentine-hashes", "comb",       "rooms"};
-
-std::string Args(const std::string& family, int size, int seed) {
-  const auto space = family.find(' ');
-  const std::string kind = family.substr(0, space);
-  const std::string p = space == std::string::npos ? "" : family.substr(space);
-  return kind + " " + std::to_string(size) + " " + std::to_string(size) + " " + std::to_string(seed) + p;
-}
 
 TEST(Families, DeterministicAndSolvableAsDesigned) {
   struct Family {

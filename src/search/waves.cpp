@@ -200,6 +200,17 @@ bool Waves::Wave() {
   return false;
 }
 
+// The wave left the goal row's gains in its next-wave slot (which is zero
+// between waves, so every bit there is one).
+std::int64_t Waves::GoalColumn() const {
+  assert(goal_row_ >= 0);
+  for (std::int64_t w = 0; w < W_; ++w) {
+    const std::uint64_t gained = Next(goal_row_ * W_ + w);
+    if (gained != 0) return 64 * w + std::countr_zero(gained);
+  }
+  return -1;
+}
+
 bool Waves::RunToEnd() {
   while (!Exhausted()) {
     if (Wave()) return true;

@@ -152,6 +152,10 @@ class Waves {
   // copied row, beyond which it cannot see (search/both_ends.cpp).
   void SetEdgeRow(std::int64_t row) { edge_row_ = row; }
 
+  // After a wave of the first row's search that reached the last row: a
+  // column of the last row where it did. O(W).
+  std::int64_t GoalColumn() const;
+
   // No cell was gained by the last wave: no wave will gain one.
   bool Exhausted() const { return front_size_ == 0; }
   // The running wave's number (V): -1 before the first.

@@ -1,0 +1,203 @@
+// picture.cpp - DrawPicture and HeatMap, with cairo. See picture.h.
+#include "route/picture.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <numbers>
+
+namespace kordavin {
+namespace {
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
+
+// Open cells of row `words` (kSlots apart) in columns [lo, hi).
+std::int64_t OpenIn(const std::uint64_t* words, std::int64_t lo, std::int64_t hi) {
+  std::int64_t open = 0;
+  while (lo < hi) {
+    const std::int64_t w = lo >> 6, bit = lo & 63;
+    const std::int64_t take = std::min<std::int64_t>(64 - bit, hi - lo);
+    const std::uint64_t mask = (take == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << take) - 1) << bit;
+    open += std::popcount(words[kSlots * w + kOpen] & mask);
+    lo += take;
+  }
+  return open;
+}
+
+Rgb Mix(Rgb a, Rgb b, double t) {
+  auto mix = [t](std::uint8_t x, std::uint8_t y) {
+    return static_cast<std::uint8_t>(std::lround(x + (y - x) * t));
+  };
+  return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+}
+
+void SetSource(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
+cairo_status_t WriteTo(void* closure, const unsigned char* data, unsigned int length) {
+  return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                  : CAIRO_STATUS_WRITE_ERROR;
+}
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+}  // namespace
+
+PictureGeometry PictureGeometry::Of(std::int64_t m, std::int64_t n, std::int64_t size) {
+  PictureGeometry g;
+  const std::int64_t side = std::max<std::int64_t>({m, n, 1});
+  g.s = CeilDiv(side, size);
+  g.c = g.s == 1 ? std::clamp<std::int64_t>(size / side, 1, kMaxCellPixels) : 1;
+  g.rows = std::max<std::int64_t>(CeilDiv(m, g.s), 1);
+  g.columns = std::max<std::int64_t>(CeilDiv(n, g.s), 1);
+  return g;
+}
+
+// Viridis sampled at nine even steps, interpolated linearly between them.
+Rgb Viridis(double t) {
+  static constexpr std::array<Rgb, 9> kSteps = {{{68, 1, 84},
+                                                 {71, 45, 123},
+                                                 {59, 82, 139},
+                                                 {44, 114, 142},
+                                                 {33, 145, 140},
+                                                 {40, 174, 128},
+                                                 {94, 201, 98},
+                                                 {173, 220, 48},
+                                                 {253, 231, 37}}};
+  const double x = std::clamp(t, 0.0, 1.0) * (kSteps.size() - 1);
+  const auto k = std::min(static_cast<std::size_t>(x), kSteps.size() - 2);
+  return Mix(kSteps[k], kSteps[k + 1], x - static_cast<double>(k));
+}
+
+HeatMap::HeatMap(const PictureGeometry& g)
+    : g_(g), first_(static_cast<std::size_t>(g.rows * g.columns), -1) {}
+
+// Fronts come in order of their counts, so a block's first is its least.
+// Within a word, one bit a block is looked at.
+void HeatMap::Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) {
+  std::int32_t* row = &first_[static_cast<std::size_t>(i / g_.s * g_.columns)];
+  largest_ = std::max(largest_, count);
+  for (std::uint64_t x = bits; x != 0;) {
+    const std::int64_t j = 64 * w + std::countr_zero(x);
+    const std::int64_t block = j / g_.s;
+    if (row[block] < 0) row[block] = count;
+    const std::int64_t past = (block + 1) * g_.s - 64 * w;  // the block's end, in bits of the word
+    x = past >= 64 ? 0 : x & ~((std::uint64_t{1} << past) - 1);
+  }
+}
+
+void DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
+                 const HeatMap* heat, const std::string& caption, const std::string& path) {
+  const auto width = static_cast<int>(g.width()), height = static_cast<int>(g.height());
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    throw Failure(path, "no memory for a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+  }
+  cairo_surface_flush(surface.get());
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  auto fill = [&](std::int64_t row, std::int64_t column, Rgb c) {
+    const std::uint32_t pixel = std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    for (std::int64_t y = row * g.c; y < (row + 1) * g.c; ++y) {
+      auto* line = reinterpret_cast<std::uint32_t*>(data + y * stride);
+      std::fill(line + column * g.c, line + (column + 1) * g.c, pixel);
+    }
+  };
+  const double largest = heat != nullptr ? std::max(1, heat->largest()) : 1;
+  auto base = [&](std::int64_t row, std::int64_t column) {
+    const std::int32_t count = heat != nullptr ? heat->At(row, column) : -1;
+    return count >= 0 ? Viridis(count / largest) : kOpenColour;
+  };
+  // Blocks a row of blocks at a time: the open cells of each, then colours.
+  std::vector<std::int64_t> open(static_cast<std::size_t>(g.columns));
+  for (std::int64_t row = 0; row * g.s < grid.m; ++row) {
+    const std::int64_t top = row * g.s, bottom = std::min<std::int64_t>(grid.m, top + g.s);
+    std::fill(open.begin(), open.end(), 0);
+    for (std::int64_t i = top; i < bottom; ++i) {
+      const std::uint64_t* words = grid.cells.data() + kSlots * i * static_cast<std::int64_t>(grid.W);
+      for (std::int64_t column = 0; column < g.columns; ++column) {
+        open[static_cast<std::size_t>(column)] +=
+            OpenIn(words, column * g.s, std::min<std::int64_t>(grid.n, (column + 1) * g.s));
+      }
+    }
+    for (std::int64_t column = 0; column * g.s < grid.n; ++column) {
+      const std::int64_t cells = (bottom - top) * (std::min<std::int64_t>(grid.n, (column + 1) * g.s) - column * g.s);
+      const double blocked = 1.0 - static_cast<double>(open[static_cast<std::size_t>(column)]) / static_cast<double>(cells);
+      Rgb colour = Mix(base(row, column), kBlockedColour, blocked);
+      if (g.s == 1 && blocked == 0 && grid.Hash(top, column) && base(row, column) == kOpenColour) colour = kHashColour;
+      fill(row, column, colour);
+    }
+  }
+  cairo_surface_mark_dirty(surface.get());
+
+  Context context(cairo_create(surface.get()), &cairo_destroy);
+  cairo_t* cr = context.get();
+  // The band: background, caption, legend.
+  const double band_top = static_cast<double>(g.rows * g.c);
+  cairo_rectangle(cr, 0, band_top, width, kBandPixels);
+  SetSource(cr, {245, 245, 245});
+  cairo_fill(cr);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  // The caption at 14 points, smaller where the picture is narrow.
+  const bool legend = heat != nullptr && width >= 200;
+  const double room = (legend ? width - std::min(160.0, width / 3.0) - 60 : width) - 12.0;
+  cairo_set_font_size(cr, 14);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, caption.c_str(), &extents);
+  if (extents.x_advance > room) cairo_set_font_size(cr, std::max(5.0, 14 * room / extents.x_advance));
+  SetSource(cr, {20, 20, 20});
+  cairo_move_to(cr, 6, band_top + 23);
+  cairo_show_text(cr, caption.c_str());
+  if (legend) {
+    const double bar_w = std::min(160.0, width / 3.0), bar_x = width - bar_w - 40, bar_y = band_top + 10;
+    for (int x = 0; x < static_cast<int>(bar_w); ++x) {
+      SetSource(cr, Viridis(x / (bar_w - 1)));
+      cairo_rectangle(cr, bar_x + x, bar_y, 1, 16);
+      cairo_fill(cr);
+    }
+    SetSource(cr, {20, 20, 20});
+    cairo_set_font_size(cr, 12);
+    cairo_move_to(cr, bar_x - 12, bar_y + 13);
+    cairo_show_text(cr, "0");
+    cairo_move_to(cr, bar_x + bar_w + 4, bar_y + 13);
+    cairo_show_text(cr, std::to_string(heat->largest()).c_str());
+  }
+  // The route, exactly: cell centres in pixels.
+  if (!route.empty()) {
+    const double scale = static_cast<double>(g.c) / static_cast<double>(g.s);
+    auto x = [&](const Position& p) { return (p.j + 0.5) * scale; };
+    auto y = [&](const Position& p) { return (p.i + 0.5) * scale; };
+    cairo_set_line_width(cr, std::max(2.0, 0.35 * static_cast<double>(g.c)));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    SetSource(cr, kRouteColour);
+    cairo_move_to(cr, x(route.front()), y(route.front()));
+    for (const Position& p : route) cairo_line_to(cr, x(p), y(p));
+    cairo_stroke(cr);
+    const double radius = std::max(4.0, 0.4 * static_cast<double>(g.c));
+    for (const auto& [p, colour] : {std::pair{route.front(), kStartColour}, std::pair{route.back(), kGoalColour}}) {
+      cairo_arc(cr, x(p), y(p), radius, 0, 2 * std::numbers::pi);
+      SetSource(cr, colour);
+      cairo_fill(cr);
+    }
+  }
+  cairo_surface_flush(surface.get());
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
+  errno = 0;
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), WriteTo, file.get());
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw Failure(path, std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : cairo_status_to_string(status)));
+  }
+  if (std::fclose(file.release()) != 0) throw Failure(path, std::string("cannot write: ") + std::strerror(errno));
+}
+
+}  // namespace kordavin

@@ -1,0 +1,80 @@
+// picture.h - the grid as a PNG picture, with a route drawn on it and, on
+// request, every reached cell coloured by its slide count.
+//
+// Geometry: a grid larger than `size` cells a side is cut into blocks of
+// s x s cells, s the least that brings both sides within `size` blocks;
+// each block is one pixel, as dark as the share of blocked cells in it. A
+// smaller grid is drawn with each cell a square of c pixels, c the largest
+// that keeps both sides within `size` pixels (at most kMaxCellPixels). A
+// band of kBandPixels under the grid holds the caption (and the heat
+// legend). The route is drawn exactly, from cell centre to cell centre, in
+// kRouteColour, with the start and the goal marked by discs.
+// Heat: HeatMap, told each front of the search (search/route.h), keeps
+// per block the slide count of its first reached cell; those blocks are
+// drawn in a perceptual colour map (viridis), darkened by their blocked
+// share, with a legend from 0 to the largest count.
+// Cost: O(m W + blocks + cells of the fronts) with the heat; memory 4 bytes
+// a pixel, 8 with the heat. Tested by tests/picture_test.cpp, which reads
+// the PNG back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "basics.h"
+#include "grid.h"
+#include "search/route.h"
+
+namespace kordavin {
+
+inline constexpr std::int64_t kDefaultPictureSize = 2000;
+inline constexpr std::int64_t kMaxCellPixels = 32;
+inline constexpr std::int64_t kBandPixels = 36;
+
+struct Rgb {
+  std::uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+inline constexpr Rgb kOpenColour{255, 255, 255};
+inline constexpr Rgb kBlockedColour{34, 34, 34};
+inline constexpr Rgb kHashColour{200, 200, 210};
+inline constexpr Rgb kRouteColour{228, 26, 28};
+inline constexpr Rgb kStartColour{26, 152, 80};
+inline constexpr Rgb kGoalColour{55, 126, 184};
+
+struct PictureGeometry {
+  std::int64_t s = 1;  // cells a block side
+  std::int64_t c = 1;  // pixels a block side
+  std::int64_t rows = 0, columns = 0;  // blocks
+  std::int64_t width() const { return columns * c; }
+  std::int64_t height() const { return rows * c + kBandPixels; }
+
+  static PictureGeometry Of(std::int64_t m, std::int64_t n, std::int64_t size);
+};
+
+// Viridis at t in [0, 1].
+Rgb Viridis(double t);
+
+class HeatMap final : public FrontSink {
+ public:
+  explicit HeatMap(const PictureGeometry& g);
+  void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override;
+  // The block's first count, or -1 where no cell was reached.
+  std::int32_t At(std::int64_t row, std::int64_t column) const {
+    return first_[static_cast<std::size_t>(row * g_.columns + column)];
+  }
+  std::int32_t largest() const { return largest_; }
+
+ private:
+  PictureGeometry g_;
+  std::vector<std::int32_t> first_;
+  std::int32_t largest_ = 0;
+};
+
+// Writes the picture to `path`; a file that cannot be written is a Failure
+// naming it. `heat` may be null.
+void DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
+                 const HeatMap* heat, const std::string& caption, const std::string& path);
+
+}  // namespace kordavin

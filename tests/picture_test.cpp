@@ -1,0 +1,157 @@
+// picture_test.cpp - the picture read back from its PNG: its size, blocked
+// cells dark, the route in its colour, the start and goal marked, the heat
+// map's colours, and blocks of a scaled-down grid as dark as their share of
+// blocked cells.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grids.h"
+#include "route/picture.h"
+#include "search/route.h"
+
+namespace kordavin {
+
+void PrintTo(const Rgb& c, std::ostream* out) {
+  *out << "rgb(" << int{c.r} << ", " << int{c.g} << ", " << int{c.b} << ")";
+}
+
+namespace {
+
+using testing::InstanceText;
+
+// A PNG read back; pixels as Rgb.
+class Png {
+ public:
+  explicit Png(const std::string& path)
+      : surface_(cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy) {}
+  bool ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface_.get()); }
+  int height() const { return cairo_image_surface_get_height(surface_.get()); }
+  Rgb At(double x, double y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    const int stride = cairo_image_surface_get_stride(surface_.get());
+    std::uint32_t pixel;
+    std::memcpy(&pixel, data + static_cast<int>(y) * stride + 4 * static_cast<int>(x), 4);
+    return {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+            static_cast<std::uint8_t>(pixel)};
+  }
+
+ private:
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
+};
+
+struct Drawn {
+  std::string path;
+  PictureGeometry geometry;
+  Route route;
+  ~Drawn() { std::filesystem::remove(path); }
+};
+
+// Draws `text` at `size` pixels, with or without the heat.
+std::unique_ptr<Drawn> Draw(const std::string& text, std::int64_t size, bool heat) {
+  auto d = std::make_unique<Drawn>();
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kordavin-picture-XXXXXX").string();
+  close(mkstemp(tmpl.data()));
+  d->path = tmpl;
+  Grid grid = ReadText(text);
+  d->geometry = PictureGeometry::Of(grid.m, grid.n, size);
+  HeatMap map(d->geometry);
+  LeeScratch scratch(grid.m, grid.n);
+  d->route = FindRoute(grid, scratch, {}, heat ? &map : nullptr);
+  DrawPicture(grid, d->geometry, d->route.cells, heat ? &map : nullptr, "caption", d->path);
+  return d;
+}
+
+// The example: down the last column, left along row 2 over '#', down.
+const std::string kMaze = InstanceText({"00000", "11110", "00#00", "01111", "00000"}, 5, 5);
+
+TEST(Picture, CellsOfSeveralPixels) {
+  const auto d = Draw(kMaze, 100, false);
+  const Png png(d->path);
+  ASSERT_TRUE(png.ok());
+  ASSERT_EQ(d->geometry.c, 20);
+  EXPECT_EQ(png.width(), 100);
+  EXPECT_EQ(png.height(), 100 + kBandPixels);
+  auto centre = [&](int i, int j) { return png.At(20 * j + 10, 20 * i + 10); };
+  EXPECT_EQ(centre(1, 0), kBlockedColour);
+  EXPECT_EQ(centre(3, 4), kBlockedColour);
+  EXPECT_EQ(centre(0, 0), kOpenColour);
+  EXPECT_EQ(centre(4, 3), kOpenColour);
+  EXPECT_EQ(centre(2, 1), kRouteColour);  // on the route, away from its ends
+  EXPECT_EQ(centre(1, 4), kRouteColour);
+  EXPECT_EQ(centre(0, 4), kStartColour);
+  EXPECT_EQ(centre(4, 0), kGoalColour);
+  EXPECT_EQ(png.At(20 * 2 + 2, 20 * 2 + 2), kHashColour);  // the '#' cell, beside the route
+}
+
+TEST(Picture, HeatColoursReachedCellsByTheirCount) {
+  const auto d = Draw(kMaze, 100, true);
+  const Png png(d->path);
+  ASSERT_TRUE(png.ok());
+  // Counts: the first row 0, (2, 4) 1, row 2's cells 2, the goal never
+  // counted (the search ends in its wave). The largest count is 2.
+  auto centre = [&](int i, int j) { return png.At(20 * j + 10, 20 * i + 10); };
+  EXPECT_EQ(centre(0, 1), Viridis(0));
+  EXPECT_EQ(png.At(20 * 4 + 2, 20 * 2 + 2), Viridis(0.5));  // (2, 4), beside the route line
+  EXPECT_EQ(png.At(20 * 3 + 2, 20 * 2 + 2), Viridis(1));    // (2, 3)
+  EXPECT_EQ(centre(4, 4), kOpenColour);                      // not reached
+  EXPECT_EQ(centre(1, 0), kBlockedColour);
+}
+
+// 300 x 300 cells into 100 pixels: blocks of 3 x 3 cells. The left third
+// blocked whole, the middle third blocked on one row in three, the right
+// third open.
+TEST(Picture, ScaledDownBlocksShowTheirBlockedShare) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 300; ++i) {
+    rows.push_back(std::string(100, '1') + std::string(100, i % 3 == 1 ? '1' : '0') + std::string(100, '0'));
+  }
+  const auto d = Draw(InstanceText(rows, 300, 300), 100, false);
+  const Png png(d->path);
+  ASSERT_TRUE(png.ok());
+  EXPECT_EQ(d->geometry.s, 3);
+  EXPECT_EQ(png.width(), 100);
+  EXPECT_EQ(png.height(), 100 + kBandPixels);
+  EXPECT_EQ(png.At(10, 50), kBlockedColour);
+  const Rgb third{static_cast<std::uint8_t>(255 - (255 - 34) / 3.0 + 0.5), static_cast<std::uint8_t>(255 - (255 - 34) / 3.0 + 0.5),
+                  static_cast<std::uint8_t>(255 - (255 - 34) / 3.0 + 0.5)};
+  EXPECT_EQ(png.At(50, 50), third);
+  // The right third is open but for the route's column? The route goes
+  // straight down a column of the open part; a block beside it is white.
+  EXPECT_EQ(png.At(97, 50), kOpenColour) << "route at column " << d->route.cells.front().j;
+}
+
+TEST(Picture, GeometryKeepsBothSidesWithinTheSize) {
+  struct Case {
+    std::int64_t m, n, size, s, c, width, rows;
+  };
+  const std::vector<Case> cases = {
+      {5, 5, 100, 1, 20, 100, 5},       {5, 5, 2000, 1, kMaxCellPixels, 160, 5}, {10000, 10000, 2000, 5, 1, 2000, 2000},
+      {10001, 3, 2000, 6, 1, 1, 1667}, {1, 1, 7, 1, 7, 7, 1},                    {0, 0, 2000, 1, kMaxCellPixels, 32, 1},
+  };
+  for (const Case& c : cases) {
+    const PictureGeometry g = PictureGeometry::Of(c.m, c.n, c.size);
+    EXPECT_EQ(g.s, c.s) << c.m << " x " << c.n;
+    EXPECT_EQ(g.c, c.c) << c.m << " x " << c.n;
+    EXPECT_EQ(g.width(), c.width) << c.m << " x " << c.n;
+    EXPECT_EQ(g.rows, c.rows) << c.m << " x " << c.n;
+    EXPECT_LE(std::max(g.width(), g.height() - kBandPixels), c.size);
+  }
+}
+
+TEST(Picture, UnwritableFileIsAFailureNamingIt) {
+  Grid grid = ReadText(kMaze);
+  const PictureGeometry g = PictureGeometry::Of(grid.m, grid.n, 100);
+  EXPECT_THROW(DrawPicture(grid, g, {}, nullptr, "", "/nonexistent-folder/p.png"), Failure);
+}
+
+}  // namespace
+}  // namespace kordavin

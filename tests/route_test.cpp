@@ -1,0 +1,214 @@
+// route_test.cpp - FindRoute against the plain waves and the independent
+// checker, and the checker against a table of faulty routes.
+//
+// Every route FindRoute gives must have the plain waves' answer + 1 slides
+// and pass CheckRoute, which shares no code with the search: on random
+// grids, on every small grid, and on the benchmark families, in the forms
+// of the engine that the first row's search can take.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine_forms.h"
+#include "families.h"
+#include "grids.h"
+#include "plain_waves.h"
+#include "route/check.h"
+#include "search/route.h"
+#include "swept_lee.h"
+
+namespace kordavin {
+namespace {
+
+using testing::ByteAnswer;
+using testing::InstanceText;
+using testing::RandomRows;
+using testing::Show;
+
+#ifndef KORDAVIN_LARGE_SIDE
+#define KORDAVIN_LARGE_SIDE 2000
+#endif
+#ifndef KORDAVIN_EXHAUSTIVE_CELLS
+#define KORDAVIN_EXHAUSTIVE_CELLS 10
+#endif
+
+// The forms of the engine that matter to the first row's search (the
+// others differ only in the search from the last row, which FindRoute
+// does not run); `large` as in engine_forms.h.
+std::vector<testing::EngineForm> RouteForms(bool large_only) {
+  std::vector<testing::EngineForm> forms;
+  for (const testing::EngineForm& form : testing::EngineForms()) {
+    if (form.options.ends != Ends::kAuto && form.options.ends != Ends::kFirstRow) continue;
+    if (large_only && !form.large) continue;
+    forms.push_back(form);
+  }
+  return forms;
+}
+
+// "" when FindRoute on `text` with `options` answers `expected` (the answer
+// file's text) with a route that CheckRoute accepts, else what is wrong.
+std::string RouteFault(const std::string& text, const LeeOptions& options, const std::string& expected) {
+  Grid grid = ReadText(text);
+  LeeScratch scratch(grid.m, grid.n);
+  const Route route = FindRoute(grid, scratch, options);
+  if (AnswerText(route.answer) != expected) return "answer " + AnswerText(route.answer) + ", expected " + expected;
+  if (!route.answer.found) return route.cells.empty() ? "" : "a route without a solution";
+  if (route.cells.size() != static_cast<std::size_t>(route.answer.V) + 2) {
+    return std::to_string(route.cells.size()) + " cells for V = " + std::to_string(route.answer.V);
+  }
+  const std::string route_text = RouteTextOf(route.cells);
+  const std::string fault = CheckRoute(grid, ParseRoute(route_text, "route"));
+  return fault.empty() ? "" : fault + " in\n" + route_text;
+}
+
+void ExpectRoutes(const std::vector<std::string>& rows, int m, int n, const std::string& context,
+                  const std::vector<testing::EngineForm>& forms) {
+  const std::string text = InstanceText(rows, m, n);
+  const std::string expected = ByteAnswer<PlainLee>(text);
+  for (const testing::EngineForm& form : forms) {
+    ASSERT_EQ(RouteFault(text, testing::Verified(form.options), expected), "")
+        << form.name << " " << context << Show(rows, m, n);
+  }
+}
+
+TEST(FindRoute, KnownRoutes) {
+  struct Case {
+    std::vector<std::string> rows;
+    int m, n;
+    std::vector<Position> route;
+  };
+  const std::vector<Case> cases = {
+      // The only three-slide route: down, left over the '#', down.
+      {{"00000", "11110", "00#00", "01111", "00000"}, 5, 5, {{0, 4}, {2, 4}, {2, 0}, {4, 0}}},
+      // A blocked start sends the only slide.
+      {{"1", "0"}, 2, 1, {{0, 0}, {1, 0}}},
+      // One row: a slide along it from a neighbour.
+      {{"1#0"}, 1, 3, {{0, 1}, {0, 2}}},
+      // One column.
+      {{"0", "0"}, 2, 1, {{0, 0}, {1, 0}}},
+      {{"000", "111", "000"}, 3, 3, {}},
+  };
+  for (const Case& c : cases) {
+    Grid grid = ReadText(InstanceText(c.rows, c.m, c.n));
+    LeeScratch scratch(grid.m, grid.n);
+    EXPECT_EQ(RouteTextOf(FindRoute(grid, scratch).cells), RouteTextOf(c.route)) << Show(c.rows, c.m, c.n);
+  }
+}
+
+TEST(FindRoute, MatchesThePlainWavesOnRandomGrids) {
+  const std::uint64_t seed = 20261215;
+  std::mt19937_64 rng(seed);
+  const auto forms = RouteForms(false);
+  const int wide[] = {63, 64, 65, 127, 129, 257, 449};
+  for (int round = 0; round < 3000; ++round) {
+    const bool is_wide = round % 4 == 3;
+    const int m = 1 + static_cast<int>(rng() % (is_wide ? 12 : 20));
+    const int n = is_wide ? wide[rng() % std::size(wide)] : 1 + static_cast<int>(rng() % 20);
+    const double blocked = static_cast<double>(rng() % 7) / 10.0;
+    const double hashed = static_cast<double>(rng() % 4) / 10.0;
+    const auto rows = RandomRows(rng, m, n, blocked, hashed, rng() % 4 == 0);
+    ExpectRoutes(rows, m, n, "seed " + std::to_string(seed) + " round " + std::to_string(round) + "\n", forms);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(FindRoute, MatchesThePlainWavesOnEverySmallGrid) {
+  const char alphabet[] = {'0', '1', '#'};
+  const auto forms = RouteForms(true);
+  constexpr int kCells = KORDAVIN_EXHAUSTIVE_CELLS;
+  for (int m = 1; m <= kCells; ++m) {
+    for (int n = 1; m * n <= kCells; ++n) {
+      int count = 1;
+      for (int k = 0; k < m * n; ++k) count *= 3;
+      for (int code = 0; code < count; ++code) {
+        std::vector<std::string> rows(static_cast<std::size_t>(m), std::string(static_cast<std::size_t>(n), '0'));
+        for (int k = 0, c = code; k < m * n; ++k, c /= 3) {
+          rows[static_cast<std::size_t>(k / n)][static_cast<std::size_t>(k % n)] = alphabet[c % 3];
+        }
+        ExpectRoutes(rows, m, n, "", forms);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// The benchmark families: at 300 against the plain waves, large against
+// the per-cell search.
+TEST(FindRoute, MatchesTheReferencesOnTheFamilies) {
+  const auto forms = RouteForms(true);
+  for (const std::string& family : testing::kFamilies) {
+    for (const int size : {300, KORDAVIN_LARGE_SIDE}) {
+      SCOPED_TRACE(family + " at " + std::to_string(size));
+      const std::string text = testing::Generate(testing::Args(family, size, 2));
+      const std::string expected = size == 300 ? ByteAnswer<PlainLee>(text) : ByteAnswer<SweptLee>(text);
+      for (const testing::EngineForm& form : forms) EXPECT_EQ(RouteFault(text, form.options, expected), "") << form.name;
+    }
+  }
+}
+
+// The checker: each fault of a route, the first one reported.
+TEST(CheckRoute, NamesTheFirstFault) {
+  const std::vector<std::string> maze = {"00000", "11110", "00#00", "01111", "00000"};
+  struct Case {
+    const char* what;
+    std::string route;
+    std::string fault;  // "" for a valid route
+  };
+  const std::vector<Case> cases = {
+      {"the shortest route", "3\n0 4\n2 4\n2 0\n4 0\n", ""},
+      {"blanks and blank lines", "  3 \n0  4\n\t2 4\n2 0\r\n4 0\n\n\n", ""},
+      {"a valid but longer route", "4\n0 4\n2 4\n2 3\n2 0\n4 0\n", ""},
+      {"not starting in the first row", "2\n2 4\n2 0\n4 0\n", "the start (2, 4) is not in the first row"},
+      {"not ending in the last row", "2\n0 4\n2 4\n2 0\n", "the last cell (2, 0) is not in the last row"},
+      {"a bent slide", "3\n0 4\n2 3\n2 0\n4 0\n",
+       "slide 1 from (0, 4) to (2, 3) is not straight along a row, a column or a diagonal"},
+      {"a zero-length slide", "4\n0 4\n2 4\n2 4\n2 0\n4 0\n", "slide 2 from (2, 4) to (2, 4) does not move"},
+      {"a slide over a blocked cell", "1\n0 0\n4 0\n", "slide 1 from (0, 0) to (4, 0) passes over blocked cell (1, 0)"},
+      {"a slide onto a blocked cell", "2\n0 4\n1 3\n4 0\n", "slide 1 from (0, 4) to (1, 3) stops on blocked cell (1, 3)"},
+      {"a stop on '#'", "4\n0 4\n2 4\n2 2\n2 0\n4 0\n",
+       "slide 2 from (2, 4) to (2, 2) stops on '#' cell (2, 2), where no slide may stop"},
+      {"a cell outside the grid", "3\n0 4\n2 4\n2 -1\n4 0\n", "line 4: cell (2, -1) lies outside the 5 x 5 grid"},
+      {"a cell far outside", "1\n0 99999999999\n4 0\n", "line 2: cell (0, 2147483647) lies outside the 5 x 5 grid"},
+      {"a wrong count line", "4\n0 4\n2 4\n2 0\n4 0\n", "the first line says 4 slides, the route has 3"},
+      {"no slide", "0\n0 4\n", "a route needs a start and at least one slide, this one has 1 cell"},
+      {"NO SOLUTION for a grid with one", "NO SOLUTION\n", "the route says NO SOLUTION"},
+  };
+  const Grid grid = ReadText(InstanceText(maze, 5, 5));
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckRoute(grid, ParseRoute(c.route, "route.txt")), c.fault) << c.what;
+  }
+}
+
+TEST(CheckRoute, AcceptsABlockedStart) {
+  const Grid grid = ReadText(InstanceText({"10", "01"}, 2, 2));
+  EXPECT_EQ(CheckRoute(grid, ParseRoute("1\n0 0\n1 0\n", "r")), "");
+  EXPECT_EQ(CheckRoute(grid, ParseRoute("1\n0 0\n1 1\n", "r")), "slide 1 from (0, 0) to (1, 1) stops on blocked cell (1, 1)");
+}
+
+TEST(ParseRoute, RejectsTextThatIsNoRoute) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "route.txt: empty: expected the number of slides on the first line"},
+      {"\n \n", "route.txt: empty: expected the number of slides on the first line"},
+      {"hello\n0 0\n", "route.txt: line 1: expected the number of slides or NO SOLUTION, found \"hello\""},
+      {"-1\n0 0\n", "route.txt: line 1: expected the number of slides or NO SOLUTION, found \"-1\""},
+      {"3\n0 4\nx y\n", "route.txt: line 3: expected a cell as two numbers \"i j\", found \"x y\""},
+      {"3\n0 4 5\n", "route.txt: line 2: expected a cell as two numbers \"i j\", found \"0 4 5\""},
+      {"3\n0\n", "route.txt: line 2: expected a cell as two numbers \"i j\", found \"0\""},
+      {"3\n0 4\n\n2 4\n", "route.txt: line 3: expected a cell as two numbers \"i j\", found \"\""},
+      {"NO SOLUTION\n0 0\n", "route.txt: line 2: nothing may follow NO SOLUTION"},
+      {std::string("1\n0 \x01\n"), "route.txt: line 2: expected a cell as two numbers \"i j\", found \"0 ?\""},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      ParseRoute(text, "route.txt");
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const Failure& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kordavin
