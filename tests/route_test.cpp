@@ -3,8 +3,9 @@
 //
 // Every route FindRoute gives must have the plain waves' answer + 1 slides
 // and pass CheckRoute, which shares no code with the search: on random
-// grids, on every small grid, and on the benchmark families, in the forms
-// of the engine that the first row's search can take.
+// grids, on every small grid, and on the benchmark families, in every form
+// of the engine (from the first row alone, and from both ends, where the
+// route is walked from where the searches met).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -34,15 +35,11 @@ using testing::Show;
 #define KORDAVIN_EXHAUSTIVE_CELLS 10
 #endif
 
-// The forms of the engine that matter to the first row's search (the
-// others differ only in the search from the last row, which FindRoute
-// does not run); `large` as in engine_forms.h.
+// The forms of the engine: all, or those marked large (engine_forms.h).
 std::vector<testing::EngineForm> RouteForms(bool large_only) {
   std::vector<testing::EngineForm> forms;
   for (const testing::EngineForm& form : testing::EngineForms()) {
-    if (form.options.ends != Ends::kAuto && form.options.ends != Ends::kFirstRow) continue;
-    if (large_only && !form.large) continue;
-    forms.push_back(form);
+    if (!large_only || form.large) forms.push_back(form);
   }
   return forms;
 }

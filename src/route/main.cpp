@@ -184,9 +184,14 @@ int Run(const Arguments& a) {
   if (a.check) checked = ParseRoute(Slurp(*a.check), Name(*a.check));
   const PictureGeometry geometry = PictureGeometry::Of(grid.m, grid.n, a.size);
   std::optional<HeatMap> heat;
-  Route route;
   try {
     if (a.heat) heat.emplace(geometry);
+  } catch (const std::bad_alloc&) {
+    throw Failure(*a.png, "no memory for the heat map of " + std::to_string(geometry.width()) + " x " +
+                              std::to_string(geometry.height()) + " pixels");
+  }
+  Route route;
+  try {
     LeeScratch scratch(grid.m, grid.n);
     if (checked && !a.heat) {
       route.answer = Lee(grid, scratch);

@@ -2,6 +2,7 @@
 #include "route/picture.h"
 
 #include <cairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -40,9 +41,38 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 
 void SetSource(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
-cairo_status_t WriteTo(void* closure, const unsigned char* data, unsigned int length) {
-  return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                  : CAIRO_STATUS_WRITE_ERROR;
+// libpng's errors go back to WritePng by longjmp; its warnings are dropped.
+[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+// Writes cairo's RGB24 pixels (a 32-bit 0x00RRGGBB word each) to `file` as
+// an 8-bit RGB PNG; false on any failure, errno telling a system's one.
+// zlib runs at level 1 over the rows' differences to the row above: the
+// default level took most of a picture's time (2000 x 2000 pixels: about
+// 1.2 s against 0.15 s), for files about a third smaller. Only plain locals
+// live across the setjmp, as longjmp requires.
+bool WritePng(std::FILE* file, const unsigned char* data, int stride, int width, int height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  // In memory a pixel's bytes are B, G, R and a filler (little-endian).
+  static_assert(std::endian::native == std::endian::little);
+  png_set_bgr(png);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  for (int y = 0; y < height; ++y) png_write_row(png, data + static_cast<std::ptrdiff_t>(y) * stride);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
@@ -178,14 +208,27 @@ void DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<P
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     SetSource(cr, kRouteColour);
-    cairo_move_to(cr, x(route.front()), y(route.front()));
-    for (const Position& p : route) cairo_line_to(cr, x(p), y(p));
-    cairo_stroke(cr);
-    const double radius = std::max(4.0, 0.4 * static_cast<double>(g.c));
+    // Stroked kStrokeBatch slides at a time: cairo's memory for one path
+    // grows with its length (a route of 400000 slides took 300 MB), and
+    // round caps join the batches seamlessly.
+    constexpr std::size_t kStrokeBatch = 1024;
+    for (std::size_t k = 0; k + 1 < route.size(); k += kStrokeBatch) {
+      cairo_move_to(cr, x(route[k]), y(route[k]));
+      for (std::size_t t = k + 1; t <= std::min(route.size() - 1, k + kStrokeBatch); ++t) {
+        cairo_line_to(cr, x(route[t]), y(route[t]));
+      }
+      cairo_stroke(cr);
+    }
+    // Discs large enough to find on a large picture, ringed in white.
+    const double radius = std::max({4.0, 0.4 * static_cast<double>(g.c), std::min(width, height) / 120.0});
     for (const auto& [p, colour] : {std::pair{route.front(), kStartColour}, std::pair{route.back(), kGoalColour}}) {
+      cairo_new_path(cr);
       cairo_arc(cr, x(p), y(p), radius, 0, 2 * std::numbers::pi);
       SetSource(cr, colour);
-      cairo_fill(cr);
+      cairo_fill_preserve(cr);
+      cairo_set_line_width(cr, std::max(1.0, radius / 4));
+      SetSource(cr, kOpenColour);
+      cairo_stroke(cr);
     }
   }
   cairo_surface_flush(surface.get());
@@ -193,9 +236,8 @@ void DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<P
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
   errno = 0;
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), WriteTo, file.get());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    throw Failure(path, std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : cairo_status_to_string(status)));
+  if (!WritePng(file.get(), data, stride, width, height) || std::fflush(file.get()) != 0) {
+    throw Failure(path, std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : "the PNG encoder failed"));
   }
   if (std::fclose(file.release()) != 0) throw Failure(path, std::string("cannot write: ") + std::strerror(errno));
 }

@@ -35,6 +35,7 @@
 #include "search/both_ends.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <optional>
 
@@ -53,24 +54,32 @@ namespace {
 // recorded before its own front, or those and its front.
 enum class Recorded { kBeforeFront, kWithFront };
 
-// True when the front of `side` holds a cell that `other` has recorded.
-bool FrontMeets(const Waves& side, const Waves& other, Recorded recorded) {
+// A cell of the front of `side` that `other` has recorded, if any.
+std::optional<Position> FrontMeets(const Waves& side, const Waves& other, Recorded recorded) {
   const std::int64_t lo = std::max(side.front_lo(), other.reach_lo());
   const std::int64_t hi = std::min(side.front_hi(), other.reach_hi());
-  if (lo > hi) return false;
-  return side.VisitFront(lo, hi, [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
-    return (bits & (recorded == Recorded::kWithFront ? other.RecordedWord(i, w) : other.SeenWord(i, w))) != 0;
+  if (lo > hi) return std::nullopt;
+  std::optional<Position> met;
+  side.VisitFront(lo, hi, [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
+    const std::uint64_t both =
+        bits & (recorded == Recorded::kWithFront ? other.RecordedWord(i, w) : other.SeenWord(i, w));
+    if (both == 0) return false;
+    met = Position{static_cast<std::int32_t>(i), static_cast<std::int32_t>(64 * w + std::countr_zero(both))};
+    return true;
   });
+  return met;
 }
 
 class BothEnds {
  public:
-  BothEnds(const Grid& grid, Waves& from_first, LastRows& last, Helper* helper, const LeeOptions& options)
+  BothEnds(const Grid& grid, Waves& from_first, LastRows& last, Helper* helper, const LeeOptions& options,
+           FrontSink* last_sink)
       : grid_(grid),
         from_first_(from_first),
         last_(last),
         helper_(helper),
         options_(options),
+        last_sink_(last_sink),
         origin_(grid.m - last.rows),
         ahead_(options.copy_ahead) {
     assert(ahead_ >= 1);
@@ -111,8 +120,8 @@ class BothEnds {
       // the front when that ran no wave or stopped its wave unfinished);
       // then the last row's new front against all that the first row's has
       // recorded.
-      if (FrontMeets(from_first_, *from_last_,
-                     !both || last_cut ? Recorded::kWithFront : Recorded::kBeforeFront)) {
+      if ((meeting_ = FrontMeets(from_first_, *from_last_,
+                                 !both || last_cut ? Recorded::kWithFront : Recorded::kBeforeFront))) {
         return {true, from_first_.V() + from_last_->V() + (both ? 0 : 1)};
       }
       // The last row's wave reached the first row it holds: some of its
@@ -124,12 +133,15 @@ class BothEnds {
         RestartLast();
         continue;
       }
-      if (both && FrontMeets(*from_last_, from_first_, Recorded::kWithFront)) {
+      if (both && (meeting_ = FrontMeets(*from_last_, from_first_, Recorded::kWithFront))) {
         return {true, from_first_.V() + from_last_->V() + 1};
       }
       if (from_first_.Exhausted() || from_last_->Exhausted()) return {false, from_first_.V()};
     }
   }
+
+  // Where the searches met, when they did.
+  const std::optional<Position>& meeting() const { return meeting_; }
 
   // Waves of the last row's search, all its starts included.
   WaveCounts LastCounts() const {
@@ -156,6 +168,9 @@ class BothEnds {
   void StartLast() {
     const Planes planes{last_.rows, grid_.n, last_.W, last_.cells.data(), last_.hashes.data()};
     from_last_.emplace(planes, last_.scratch, options_, StartRow::kLast, origin_);
+    // A restarted search tells its sink the same counts again: its waves
+    // before a cut were the whole grid's.
+    from_last_->SetFrontSink(last_sink_);
     from_last_->Begin();
   }
 
@@ -189,20 +204,24 @@ class BothEnds {
   LastRows& last_;
   Helper* const helper_;
   const LeeOptions& options_;
+  FrontSink* const last_sink_;
   const std::int64_t origin_;  // the grid's row of the last rows' row 0
   const std::int64_t ahead_;
   std::int64_t copied_ = last_.rows;  // rows [copied_, rows) hold their open words
   std::optional<Waves> from_last_;
+  std::optional<Position> meeting_;
   WaveCounts counts_;  // of the last row's searches before a restart
 };
 
 }  // namespace
 
 Answer SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, Helper* helper,
-                      const LeeOptions& options, WaveCounts& counts) {
+                      const LeeOptions& options, WaveCounts& counts, FrontSink* last_sink,
+                      std::optional<Position>* meeting) {
   assert(grid.m >= 2 && from_first.V() == 0 && !from_first.Exhausted());
-  BothEnds search(grid, from_first, last, helper, options);
+  BothEnds search(grid, from_first, last, helper, options, last_sink);
   const Answer answer = search.Run();
+  if (meeting != nullptr) *meeting = search.meeting();
   const WaveCounts last_counts = search.LastCounts();
   counts.per_cell += last_counts.per_cell;
   counts.bit_rows += last_counts.bit_rows;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "basics.h"
 #include "grid.h"
@@ -38,7 +39,10 @@ struct LastRows {
   LeeScratch scratch;
 };
 
+// `last_sink` (may be null) is told the last row's fronts; `meeting`, when
+// not null, is set to a cell where the searches met, if they did.
 Answer SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, Helper* helper,
-                      const LeeOptions& options, WaveCounts& counts);
+                      const LeeOptions& options, WaveCounts& counts, FrontSink* last_sink = nullptr,
+                      std::optional<Position>* meeting = nullptr);
 
 }  // namespace kordavin

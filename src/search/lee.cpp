@@ -28,12 +28,13 @@ std::int64_t LastRowsBudget(const Grid& g) {
 
 }  // namespace
 
-Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, WaveCounts* counts) {
+Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, WaveCounts* counts, Trace* trace) {
   assert(options.list_capacity >= 1 && options.copy_ahead >= 1 && options.last_rows >= 0);
   WaveCounts own_counts;
   WaveCounts& waves = counts != nullptr ? *counts : own_counts;
   waves = {};
   Waves from_first(Planes::Of(grid), scratch, options, StartRow::kFirst);
+  if (trace != nullptr) from_first.SetFrontSink(trace->FirstSink());
   switch (from_first.Begin()) {
     case Waves::Opening::kSolved:
       return {true, from_first.V()};
@@ -43,10 +44,18 @@ Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, WaveCount
       break;
   }
   // Every answer from here on passes through `done`, which adds the first
-  // row's waves to the counts.
+  // row's waves to the counts and tells the trace where it was found.
+  std::optional<Position> meeting;
   auto done = [&](Answer answer) {
     waves.per_cell += from_first.counts().per_cell;
     waves.bit_rows += from_first.counts().bit_rows;
+    if (trace != nullptr && answer.found) {
+      if (meeting) {
+        trace->meeting = meeting;
+      } else {
+        trace->goal = Position{grid.m - 1, static_cast<std::int32_t>(from_first.GoalColumn())};
+      }
+    }
     return answer;
   };
   auto alone = [&] { return done({from_first.RunToEnd(), from_first.V()}); };
@@ -66,8 +75,10 @@ Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, WaveCount
   // from the first row goes on alone.
   std::optional<LastRows> last;
   std::optional<Helper> helper;  // after `last`, so that it ends first
+  FrontSink* last_sink = nullptr;
   try {
     last.emplace(grid, static_cast<std::int32_t>(rows));
+    if (trace != nullptr) last_sink = trace->LastSink(grid.m - rows);
     if (ends == Ends::kBothThreaded) helper.emplace();
   } catch (const std::bad_alloc&) {
     last.reset();
@@ -75,7 +86,8 @@ Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, WaveCount
     last.reset();
   }
   if (!last) return alone();
-  return done(SearchBothEnds(grid, from_first, *last, helper ? &*helper : nullptr, options, waves));
+  return done(SearchBothEnds(grid, from_first, *last, helper ? &*helper : nullptr, options, waves, last_sink,
+                             trace != nullptr ? &meeting : nullptr));
 }
 
 }  // namespace kordavin

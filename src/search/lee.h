@@ -30,12 +30,39 @@
 #pragma once
 
 #include "basics.h"
+#include <cstdint>
+#include <optional>
+
 #include "grid.h"
+#include "search/front_sink.h"
 #include "search/options.h"
 #include "search/scratch.h"
 
 namespace kordavin {
 
-Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options = {}, WaveCounts* counts = nullptr);
+// What a caller that wants more than the answer (search/route.h) gives Lee
+// and learns from it: sinks for both searches' fronts, and where the
+// answer was found.
+class Trace {
+ public:
+  // The first row's search tells its fronts here (null: nowhere).
+  virtual FrontSink* FirstSink() = 0;
+  // A sink for the search from the last row over the instance's rows
+  // [origin, m), or std::bad_alloc, which only means that the first row's
+  // search runs alone.
+  virtual FrontSink* LastSink(std::int64_t origin) = 0;
+
+  // Set by Lee when found: the goal, where the first row's search reached
+  // the last row; or else a cell where the searches met, a stopping place
+  // that both recorded (its counts from the two ends add up to the answer's
+  // slides).
+  std::optional<Position> goal, meeting;
+
+ protected:
+  ~Trace() = default;
+};
+
+Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options = {}, WaveCounts* counts = nullptr,
+           Trace* trace = nullptr);
 
 }  // namespace kordavin

@@ -3,33 +3,135 @@
 #include "search/route.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
+#include <optional>
 
 #include "directions.h"
+#include "search/lee.h"
 #include "search/waves.h"
 
 namespace kordavin {
 namespace {
 
-// The counted cell one slide before `c`, which was reached with k >= 1
-// slides: on one of its rays, over open cells, a cell whose count is
-// k - 1 modulo 3. A blocked cell ends the ray, but a blocked first-row
-// cell is still a start.
-Position StepBack(const Grid& grid, const SlideCounts& counts, Position c, std::int64_t k) {
-  const unsigned want = SlideCounts::Code(k - 1);
+// The column of the first cell along row i from column j, towards higher
+// columns (kRight) or lower, that has entry `want`, as Neighbour asks; -1
+// where the ray ends first. A word of cells at a time: a row is walked at
+// the cost of its words.
+template <bool kRight>
+std::int64_t AlongRow(const Grid& grid, const SlideCounts& counts, std::int64_t i, std::int64_t j, unsigned want) {
+  const std::uint64_t* row = grid.cells.data() + kSlots * static_cast<std::int64_t>(grid.W) * i;
+  const std::int64_t W = static_cast<std::int64_t>(grid.W);
+  const std::int64_t from = kRight ? j + 1 : j - 1;
+  if (from < 0 || from >= grid.n) return -1;
+  // Bits at or past `from` in the ray's sense, in its first word.
+  std::uint64_t ray = kRight ? ~std::uint64_t{0} << (from & 63) : ~std::uint64_t{0} >> (63 - (from & 63));
+  for (std::int64_t w = from >> 6; w >= 0 && w < W; w += kRight ? 1 : -1, ray = ~std::uint64_t{0}) {
+    const std::uint64_t open = row[kSlots * w + kOpen];  // zero past column n - 1
+    const std::uint64_t match = counts.Match(i, w, want) & (i == 0 ? ~std::uint64_t{0} : open);
+    const std::uint64_t ends = (match | ~open) & ray;
+    if (ends == 0) continue;
+    const int bit = kRight ? std::countr_zero(ends) : 63 - std::countl_zero(ends);
+    const std::int64_t column = 64 * w + bit;
+    if (column >= grid.n) return -1;
+    return (match >> bit & 1) ? column : -1;
+  }
+  return -1;
+}
+
+// A cell on one of c's rays, over open cells, whose entry is `want`: the
+// cell one slide from c that the walk goes to (see route.h). A blocked cell
+// ends a ray, but a blocked first-row cell counted by the first row's
+// search is still a start. The row's two rays go a word at a time; the
+// other six a cell at a time in turn, so that the nearest such cell is
+// found at six times its distance (a corridor's other rays end at once),
+// each ray's counts fetched kAhead cells early: a ray down a column meets a
+// new cache line every cell.
+Position Neighbour(const Grid& grid, const SlideCounts& counts, Position c, unsigned want) {
+  constexpr std::int64_t kAhead = 16;
+  for (const std::int64_t j : {AlongRow<true>(grid, counts, c.i, c.j, want), AlongRow<false>(grid, counts, c.i, c.j, want)}) {
+    if (j >= 0) return {c.i, static_cast<std::int32_t>(j)};
+  }
+  auto inside = [&grid](std::int64_t i, std::int64_t j) {
+    return static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(grid.m) &&
+           static_cast<std::uint64_t>(j) < static_cast<std::uint64_t>(grid.n);
+  };
+  std::array<std::int64_t, 8> ri{}, rj{};
+  unsigned live = 0xff & ~(1u << 2 | 1u << 6);  // not right and left, the row's rays
   for (std::size_t dir = 0; dir < 8; ++dir) {
-    std::int64_t i = c.i + di[dir], j = c.j + dj[dir];
-    for (; i >= 0 && i < grid.m && j >= 0 && j < grid.n; i += di[dir], j += dj[dir]) {
-      const bool open = grid.Open(i, j);
-      if ((open || i == 0) && counts.Get(i, j) == want) {
-        return {static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)};
+    ri[dir] = c.i;
+    rj[dir] = c.j;
+  }
+  while (live != 0) {
+    for (unsigned rays = live; rays != 0; rays &= rays - 1) {
+      const auto dir = static_cast<std::size_t>(std::countr_zero(rays));
+      const std::int64_t i = ri[dir] += di[dir], j = rj[dir] += dj[dir];
+      if (!inside(i, j)) {
+        live &= ~(1u << dir);
+        continue;
       }
-      if (!open) break;
+      const std::int64_t ahead_i = i + kAhead * di[dir], ahead_j = j + kAhead * dj[dir];
+      if (inside(ahead_i, ahead_j) && counts.Holds(ahead_i)) counts.Prefetch(ahead_i, ahead_j >> 6);
+      // A counted cell is open, but for the first row's starts: the grid
+      // is read only for the others, mostly where the ray ends.
+      const unsigned code = counts.Get(i, j);
+      if (code == want) return {static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)};
+      if ((code == 0 || i == 0) && !grid.Open(i, j)) live &= ~(1u << dir);
     }
   }
-  assert(false && "a counted cell without a cell one slide before it");
+  assert(false && "a counted cell without a cell one slide from it counted one less");
   return c;
 }
+
+// From c, whose entry in `counts` is `code` (or would be), cell by cell to
+// one counted 0, where `at_start` holds: each cell after c appended.
+template <class AtStart>
+void Walk(const Grid& grid, const SlideCounts& counts, Position c, unsigned code, AtStart at_start,
+          std::vector<Position>& cells) {
+  while (!at_start(c)) {
+    code = SlideCounts::Before(code);
+    c = Neighbour(grid, counts, c, code);
+    cells.push_back(c);
+  }
+}
+
+// A sink's fronts and the counts' both.
+class Both final : public FrontSink {
+ public:
+  Both(FrontSink& a, FrontSink& b) : a_(a), b_(b) {}
+  void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override {
+    a_.Front(count, i, w, bits);
+    b_.Front(count, i, w, bits);
+  }
+  void Prefetch(std::int64_t i, std::int64_t w) const override { a_.Prefetch(i, w); }
+
+ private:
+  FrontSink& a_;
+  FrontSink& b_;
+};
+
+// Each search's counts, and where Lee found the answer.
+class Counts final : public Trace {
+ public:
+  Counts(const Grid& grid, FrontSink* sink)
+      : grid_(grid), first_(grid.m, static_cast<std::int64_t>(grid.W)), sink_(sink),
+        both_(first_, sink != nullptr ? *sink : first_) {}
+  FrontSink* FirstSink() override { return sink_ != nullptr ? static_cast<FrontSink*>(&both_) : &first_; }
+  FrontSink* LastSink(std::int64_t origin) override {
+    last_.emplace(grid_.m, static_cast<std::int64_t>(grid_.W), origin);
+    return &*last_;
+  }
+  const SlideCounts& first() const { return first_; }
+  const SlideCounts& last() const { return *last_; }
+
+ private:
+  const Grid& grid_;
+  SlideCounts first_;
+  FrontSink* sink_;
+  Both both_;
+  std::optional<SlideCounts> last_;
+};
 
 // One row: any open cell that is not '#' is reached from a neighbour, a start.
 Route OneRow(const Grid& grid, Answer answer) {
@@ -44,41 +146,45 @@ Route OneRow(const Grid& grid, Answer answer) {
   return route;
 }
 
+bool HasGoal(const Grid& grid) {
+  for (std::int32_t j = 0; j < grid.n; ++j) {
+    if (grid.Open(grid.m - 1, j) && !grid.Hash(grid.m - 1, j)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, FrontSink* sink) {
-  Waves waves(Planes::Of(grid), scratch, options, StartRow::kFirst);
-  const Waves::Opening opening = waves.Begin();
-  if (grid.m == 1 || opening == Waves::Opening::kNoSolution) {
+  if (grid.m <= 1 || grid.n == 0) {
+    Waves waves(Planes::Of(grid), scratch, options, StartRow::kFirst);
+    const Waves::Opening opening = waves.Begin();
     return OneRow(grid, {opening == Waves::Opening::kSolved, waves.V()});
   }
-  SlideCounts counts(grid.m, static_cast<std::int64_t>(grid.W));
-  // The front after wave V holds the cells first reached with V + 1 slides.
-  auto count_front = [&] {
-    const std::int32_t count = waves.V() + 1;
-    waves.VisitFront(0, grid.m - 1, [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
-      counts.Set(i, w, bits, count);
-      if (sink != nullptr) sink->Front(count, i, w, bits);
-      return false;
-    });
-  };
-  count_front();
-  bool found = false;
-  while (!waves.Exhausted()) {
-    if ((found = waves.Wave())) break;
-    count_front();
+  // A last row without a stopping place holds no goal: no need to search,
+  // unless the sink is to see every front.
+  if (sink == nullptr && !HasGoal(grid)) return {{false, -1}, {}};
+  Counts counts(grid, sink);
+  LeeOptions lee_options = options;
+  if (sink != nullptr) lee_options.ends = Ends::kFirstRow;
+  Route route{Lee(grid, scratch, lee_options, nullptr, &counts), {}};
+  if (!route.answer.found) return route;
+  const std::int64_t last_row = grid.m - 1;
+  auto in_first_row = [](Position p) { return p.i == 0; };
+  if (counts.goal) {
+    route.cells.push_back(*counts.goal);
+    Walk(grid, counts.first(), *counts.goal, SlideCounts::Code(route.answer.V + 1), in_first_row, route.cells);
+    std::reverse(route.cells.begin(), route.cells.end());
+  } else {
+    assert(counts.meeting);
+    const Position met = *counts.meeting;
+    route.cells.push_back(met);
+    Walk(grid, counts.first(), met, counts.first().Get(met.i, met.j), in_first_row, route.cells);
+    std::reverse(route.cells.begin(), route.cells.end());
+    Walk(grid, counts.last(), met, counts.last().Get(met.i, met.j), [last_row](Position p) { return p.i == last_row; },
+         route.cells);
   }
-  Route route{{found, waves.V()}, {}};
-  if (!found) return route;
-  const std::int64_t goal = waves.GoalColumn();
-  assert(goal >= 0);
-  Position c{grid.m - 1, static_cast<std::int32_t>(goal)};
-  route.cells.push_back(c);
-  for (std::int64_t k = waves.V() + 1; k > 0; --k) {
-    c = StepBack(grid, counts, c, k);
-    route.cells.push_back(c);
-  }
-  std::reverse(route.cells.begin(), route.cells.end());
+  assert(route.cells.size() == static_cast<std::size_t>(route.answer.V) + 2);
   return route;
 }
 

@@ -1,6 +1,7 @@
 // waves.cpp - the waves' bookkeeping and the step choice. See waves.h.
 #include "search/waves.h"
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <limits>
@@ -47,7 +48,35 @@ Waves::Opening Waves::Begin() {
     return OneRowSolved() ? Opening::kSolved : Opening::kNoSolution;
   }
   Start();
+  TellFront();
   return Opening::kWavesToRun;
+}
+
+// The front to the sink, kAhead words behind the visit: each word's first
+// line is fetched for the sink on the visit, since a front spread over many
+// rows costs the sink a cache miss a word.
+void Waves::TellFront() const {
+  if (sink_ == nullptr) return;
+  constexpr std::size_t kAhead = 16;
+  struct Word {
+    std::int64_t i, w;
+    std::uint64_t bits;
+  };
+  std::array<Word, kAhead> ahead{};
+  std::size_t taken = 0;
+  const std::int32_t count = V_ + 1;
+  FrontSink* const sink = sink_;
+  VisitFront(origin_, origin_ + m_ - 1, [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
+    Word& slot = ahead[taken++ % kAhead];
+    if (taken > kAhead) sink->Front(count, slot.i, slot.w, slot.bits);
+    slot = {i, w, bits};
+    sink->Prefetch(i, w);
+    return false;
+  });
+  for (std::size_t k = taken > kAhead ? taken - kAhead : 0; k < taken; ++k) {
+    const Word& word = ahead[k % kAhead];
+    sink->Front(count, word.i, word.w, word.bits);
+  }
 }
 
 // One row: every open non-'#' cell is reached in wave 0 by the slide along
@@ -197,6 +226,7 @@ bool Waves::Wave() {
     const std::string broken = BrokenInvariant();
     if (!broken.empty()) throw std::logic_error("after wave " + std::to_string(V_) + ": " + broken);
   }
+  TellFront();
   return false;
 }
 

@@ -86,6 +86,7 @@
 #include <string>
 
 #include "grid.h"
+#include "search/front_sink.h"
 #include "search/options.h"
 #include "search/row_sweep.h"
 #include "search/scratch.h"
@@ -151,6 +152,10 @@ class Waves {
   // goal row does; -1: none. The search from the last row sets its first
   // copied row, beyond which it cannot see (search/both_ends.cpp).
   void SetEdgeRow(std::int64_t row) { edge_row_ = row; }
+
+  // Tells `sink` the start row (at Begin) and each wave's front once the
+  // wave is whole, on the thread that runs the waves; null: no one.
+  void SetFrontSink(FrontSink* sink) { sink_ = sink; }
 
   // After a wave of the first row's search that reached the last row: a
   // column of the last row where it did. O(W).
@@ -247,6 +252,7 @@ class Waves {
   template <bool kHasHash, bool kDown>
   bool SweepRows();  // bit_step.cpp
   void Finish(bool front_merged);
+  void TellFront() const;
   // VisitFront in the planes' rows; the one place that picks the front's
   // form. kWhole: every row, without the checks of [lo, hi].
   template <bool kWhole = false, class Visit>
@@ -308,6 +314,7 @@ class Waves {
   NextWave next_;
   std::int64_t reach_lo_ = 0, reach_hi_ = -1;  // rows holding recorded cells
   WaveCounts counts_;
+  FrontSink* sink_ = nullptr;
 };
 
 template <bool kWhole, class Visit>

@@ -9,7 +9,9 @@
 // swept search must match them record for record, and the program's engine
 // must give the same answer in every form of tests/engine_forms.h, each also
 // with a fuzzed step-choice ratio and tiny lists, and through the portable
-// classifier. Any difference aborts.
+// classifier; and FindRoute's route, in the forms the first row's search
+// can take, must have the answer's slides and pass CheckRoute. Any
+// difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,8 @@
 #include "classify.h"
 #include "input.h"
 #include "plain_waves.h"
+#include "route/check.h"
+#include "search/route.h"
 #include "swept_lee.h"
 
 using kordavin::testing::BitAnswer;
@@ -64,6 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzed.hand_over_after = static_cast<std::int32_t>(data[1] % 3u);
     if (fuzzed.parallel_work > 0) fuzzed.parallel_work = static_cast<double>(data[2] % 8u);
     if (BitAnswer(text, kordavin::testing::Verified(fuzzed)) != answer) std::abort();
+  }
+  for (const kordavin::LeeOptions& options :
+       {kordavin::LeeOptions{}, kordavin::LeeOptions{.per_cell_bias = ratio, .hand_over_after = data[1] % 3,
+                                                     .list_capacity = 1 + data[2] % 5u}}) {
+    kordavin::Grid grid = kordavin::ReadText(text);
+    kordavin::LeeScratch scratch(grid.m, grid.n);
+    const kordavin::Route route = kordavin::FindRoute(grid, scratch, kordavin::testing::Verified(options));
+    if (kordavin::AnswerText(route.answer) != answer) std::abort();
+    if (route.cells.size() != (found ? static_cast<std::size_t>(plain.V) + 2 : 0)) std::abort();
+    if (found && !kordavin::CheckRoute(grid, kordavin::ParseRoute(kordavin::RouteTextOf(route.cells), "")).empty()) {
+      std::abort();
+    }
   }
   kordavin::UseClassifier(kordavin::ClassifyPortable);
   const std::string portable = BitAnswer(text, {.per_cell_bias = ratio});
