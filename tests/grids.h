@@ -74,4 +74,24 @@ inline std::vector<std::string> RandomRows(std::mt19937_64& rng, int m, int n, d
   return rows;
 }
 
+// Calls visit(rows, m, n) for every grid of '0', '1' and '#' of up to
+// `cells` cells, until it returns false.
+template <class Visit>
+void ForEverySmallGrid(int cells, Visit visit) {
+  const char alphabet[] = {'0', '1', '#'};
+  for (int m = 1; m <= cells; ++m) {
+    for (int n = 1; m * n <= cells; ++n) {
+      int count = 1;
+      for (int k = 0; k < m * n; ++k) count *= 3;
+      for (int code = 0; code < count; ++code) {
+        std::vector<std::string> rows(static_cast<std::size_t>(m), std::string(static_cast<std::size_t>(n), '0'));
+        for (int k = 0, c = code; k < m * n; ++k, c /= 3) {
+          rows[static_cast<std::size_t>(k / n)][static_cast<std::size_t>(k % n)] = alphabet[c % 3];
+        }
+        if (!visit(rows, m, n)) return;
+      }
+    }
+  }
+}
+
 }  // namespace kordavin::testing

@@ -191,22 +191,10 @@ TEST(Lee, MatchesThePlainWavesOnTallHashGrids) {
 #endif
 
 TEST(Lee, MatchesThePlainWavesOnEverySmallGrid) {
-  const char alphabet[] = {'0', '1', '#'};
-  constexpr int kCells = KORDAVIN_EXHAUSTIVE_CELLS;
-  for (int m = 1; m <= kCells; ++m) {
-    for (int n = 1; m * n <= kCells; ++n) {
-      int count = 1;
-      for (int k = 0; k < m * n; ++k) count *= 3;
-      for (int code = 0; code < count; ++code) {
-        std::vector<std::string> rows(static_cast<std::size_t>(m), std::string(static_cast<std::size_t>(n), '0'));
-        for (int k = 0, c = code; k < m * n; ++k, c /= 3) {
-          rows[static_cast<std::size_t>(k / n)][static_cast<std::size_t>(k % n)] = alphabet[c % 3];
-        }
-        ExpectSameSearch(rows, m, n, "");
-        if (HasFatalFailure()) return;
-      }
-    }
-  }
+  testing::ForEverySmallGrid(KORDAVIN_EXHAUSTIVE_CELLS, [](const std::vector<std::string>& rows, int m, int n) {
+    ExpectSameSearch(rows, m, n, "");
+    return !::testing::Test::HasFatalFailure();
+  });
 }
 
 }  // namespace

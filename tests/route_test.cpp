@@ -112,23 +112,11 @@ TEST(FindRoute, MatchesThePlainWavesOnRandomGrids) {
 }
 
 TEST(FindRoute, MatchesThePlainWavesOnEverySmallGrid) {
-  const char alphabet[] = {'0', '1', '#'};
   const auto forms = RouteForms(true);
-  constexpr int kCells = KORDAVIN_EXHAUSTIVE_CELLS;
-  for (int m = 1; m <= kCells; ++m) {
-    for (int n = 1; m * n <= kCells; ++n) {
-      int count = 1;
-      for (int k = 0; k < m * n; ++k) count *= 3;
-      for (int code = 0; code < count; ++code) {
-        std::vector<std::string> rows(static_cast<std::size_t>(m), std::string(static_cast<std::size_t>(n), '0'));
-        for (int k = 0, c = code; k < m * n; ++k, c /= 3) {
-          rows[static_cast<std::size_t>(k / n)][static_cast<std::size_t>(k % n)] = alphabet[c % 3];
-        }
-        ExpectRoutes(rows, m, n, "", forms);
-        if (HasFatalFailure()) return;
-      }
-    }
-  }
+  testing::ForEverySmallGrid(KORDAVIN_EXHAUSTIVE_CELLS, [&](const std::vector<std::string>& rows, int m, int n) {
+    ExpectRoutes(rows, m, n, "", forms);
+    return !::testing::Test::HasFatalFailure();
+  });
 }
 
 // The benchmark families: at 300 against the plain waves, large against

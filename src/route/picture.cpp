@@ -2,6 +2,7 @@
 #include "route/picture.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <png.h>
 
 #include <algorithm>
@@ -47,10 +48,11 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // Writes cairo's RGB24 pixels (a 32-bit 0x00RRGGBB word each) to `file` as
 // an 8-bit RGB PNG; false on any failure, errno telling a system's one.
-// zlib runs at level 1 over the rows' differences to the row above: the
-// default level took most of a picture's time (2000 x 2000 pixels: about
-// 1.2 s against 0.15 s), for files about a third smaller. Only plain locals
-// live across the setjmp, as longjmp requires.
+// zlib runs at level 1 over the rows' differences to the row above: at
+// cairo's default level the file took most of a picture's time (2000 x 2000
+// pixels of a random grid: about 1.4 s against 0.3 s), for a somewhat
+// smaller file. Only plain locals live across the setjmp, as longjmp
+// requires.
 bool WritePng(std::FILE* file, const unsigned char* data, int stride, int width, int height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (png == nullptr) return false;
@@ -73,6 +75,15 @@ bool WritePng(std::FILE* file, const unsigned char* data, int stride, int width,
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+// The caption's text loads fonts through fontconfig, whose objects cairo
+// keeps in caches for the life of the process; they are let go once the
+// text is drawn (a picture draws text once), so that nothing is left
+// allocated at exit for leak checkers to report.
+void ReleaseFonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
@@ -101,7 +112,7 @@ Rgb Viridis(double t) {
                                                  {94, 201, 98},
                                                  {173, 220, 48},
                                                  {253, 231, 37}}};
-  const double x = std::clamp(t, 0.0, 1.0) * (kSteps.size() - 1);
+  const double x = std::clamp(t, 0.0, 1.0) * static_cast<double>(kSteps.size() - 1);
   const auto k = std::min(static_cast<std::size_t>(x), kSteps.size() - 2);
   return Mix(kSteps[k], kSteps[k + 1], x - static_cast<double>(k));
 }
@@ -125,6 +136,9 @@ void HeatMap::Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uin
 
 void DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
                  const HeatMap* heat, const std::string& caption, const std::string& path) {
+  struct Fonts {
+    ~Fonts() { ReleaseFonts(); }  // after every cairo object below is gone
+  } fonts;
   const auto width = static_cast<int>(g.width()), height = static_cast<int>(g.height());
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
@@ -145,6 +159,7 @@ void DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<P
     const std::int32_t count = heat != nullptr ? heat->At(row, column) : -1;
     return count >= 0 ? Viridis(count / largest) : kOpenColour;
   };
+  if (grid.m == 0 || grid.n == 0) fill(0, 0, kOpenColour);  // the one block of an empty grid
   // Blocks a row of blocks at a time: the open cells of each, then colours.
   std::vector<std::int64_t> open(static_cast<std::size_t>(g.columns));
   for (std::int64_t row = 0; row * g.s < grid.m; ++row) {

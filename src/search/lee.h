@@ -20,6 +20,9 @@
 // second search's memory is allocated here, and its lack only means that
 // the first row's search runs alone.
 //
+// With a Trace, both searches tell it their fronts, and it learns where the
+// answer was found (search/route.h builds the route from that).
+//
 // Cost: O(m n) cells walked by the per-cell step, and twice the groups of
 // words that each bit-row wave's front and slides reach; a wave costs at
 // most about twice the better step's. Memory: the grid's words and the
