@@ -170,9 +170,9 @@ void WriteOut(const std::optional<std::string>& output, const std::string& text)
   }
 }
 
-std::string Caption(const std::string& input, const Grid& grid, const PictureGeometry& g, const Answer& answer) {
-  std::string text = Name(input) + ": " + std::to_string(grid.m) + " x " + std::to_string(grid.n) + ", " +
-                     (answer.found ? std::to_string(answer.V + 1) + " slides" : "NO SOLUTION");
+// The picture's caption: the input, its size, and what the route is.
+std::string Caption(const std::string& input, const Grid& grid, const PictureGeometry& g, const std::string& route) {
+  std::string text = Name(input) + ": " + std::to_string(grid.m) + " x " + std::to_string(grid.n) + ", " + route;
   if (g.s > 1) text += "; a pixel is " + std::to_string(g.s) + " x " + std::to_string(g.s) + " cells";
   return text;
 }
@@ -203,6 +203,7 @@ int Run(const Arguments& a) {
   }
   std::string text;
   std::vector<Position> drawn = route.cells;
+  std::string caption = route.answer.found ? std::to_string(route.answer.V + 1) + " slides" : "NO SOLUTION";
   if (checked) {
     const std::string shortest = route.answer.found ? std::to_string(route.answer.V + 1) : "NO SOLUTION";
     if (checked->no_solution) {
@@ -213,14 +214,15 @@ int Run(const Arguments& a) {
     } else {
       const std::string fault = CheckRoute(grid, *checked);
       if (!fault.empty()) throw Failure(Name(*a.check), fault);
-      text = "valid: " + std::to_string(checked->slides) + " slides (shortest: " + shortest + ")\n";
+      caption = std::to_string(checked->slides) + " slides (shortest: " + shortest + ")";
+      text = "valid: " + caption + "\n";
       drawn = checked->cells;
     }
   } else {
     text = RouteTextOf(route.cells);
   }
   WriteOut(a.output, text);
-  if (a.png) DrawPicture(grid, geometry, drawn, heat ? &*heat : nullptr, Caption(a.input, grid, geometry, route.answer), *a.png);
+  if (a.png) DrawPicture(grid, geometry, drawn, heat ? &*heat : nullptr, Caption(a.input, grid, geometry, caption), *a.png);
   return 0;
 }
 

@@ -9,8 +9,8 @@
 // swept search must match them record for record, and the program's engine
 // must give the same answer in every form of tests/engine_forms.h, each also
 // with a fuzzed step-choice ratio and tiny lists, and through the portable
-// classifier; and FindRoute's route, in the forms the first row's search
-// can take, must have the answer's slides and pass CheckRoute. Any
+// classifier; and FindRoute's route, from the first row alone and from both
+// ends over a few rows, must have the answer's slides and pass CheckRoute. Any
 // difference aborts.
 #include <cstddef>
 #include <cstdint>
@@ -70,8 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (BitAnswer(text, kordavin::testing::Verified(fuzzed)) != answer) std::abort();
   }
   for (const kordavin::LeeOptions& options :
-       {kordavin::LeeOptions{}, kordavin::LeeOptions{.per_cell_bias = ratio, .hand_over_after = data[1] % 3,
-                                                     .list_capacity = 1 + data[2] % 5u}}) {
+       {kordavin::LeeOptions{},
+        kordavin::LeeOptions{.per_cell_bias = ratio, .hand_over_after = data[1] % 3, .list_capacity = 1 + data[2] % 5u},
+        kordavin::LeeOptions{.ends = kordavin::Ends::kBoth, .parallel_work = 0, .last_rows = 2 + data[0] % 4,
+                             .copy_ahead = 1}}) {
     kordavin::Grid grid = kordavin::ReadText(text);
     kordavin::LeeScratch scratch(grid.m, grid.n);
     const kordavin::Route route = kordavin::FindRoute(grid, scratch, kordavin::testing::Verified(options));
