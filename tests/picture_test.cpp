@@ -124,8 +124,8 @@ TEST(Picture, ScaledDownBlocksShowTheirBlockedShare) {
   const Rgb third{static_cast<std::uint8_t>(255 - (255 - 34) / 3.0 + 0.5), static_cast<std::uint8_t>(255 - (255 - 34) / 3.0 + 0.5),
                   static_cast<std::uint8_t>(255 - (255 - 34) / 3.0 + 0.5)};
   EXPECT_EQ(png.At(50, 50), third);
-  // The right third is open but for the route's column? The route goes
-  // straight down a column of the open part; a block beside it is white.
+  // The right third is open; the route, one slide straight down a column
+  // at its left edge, passes far from x = 97 (columns 291 to 293).
   EXPECT_EQ(png.At(97, 50), kOpenColour) << "route at column " << d->route.cells.front().j;
 }
 

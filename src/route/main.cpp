@@ -9,6 +9,7 @@
 // Tested end to end by tests/route_e2e_test.cpp.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>

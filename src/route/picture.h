@@ -9,7 +9,7 @@
 // band of kBandPixels under the grid holds the caption (and the heat
 // legend). The route is drawn exactly, from cell centre to cell centre, in
 // kRouteColour, with the start and the goal marked by discs.
-// Heat: HeatMap, told each front of the search (search/route.h), keeps
+// Heat: HeatMap, told each front of the search (search/front_sink.h), keeps
 // per block the slide count of its first reached cell; those blocks are
 // drawn in a perceptual colour map (viridis), darkened by their blocked
 // share, with a legend from 0 to the largest count.
@@ -24,7 +24,7 @@
 
 #include "basics.h"
 #include "grid.h"
-#include "search/route.h"
+#include "search/front_sink.h"
 
 namespace kordavin {
 
