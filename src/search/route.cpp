@@ -1,5 +1,6 @@
-// route.cpp - FindRoute: the first row's waves, counted, then the walk back
-// from the goal. See route.h for the contract and why the walk is exact.
+// route.cpp - FindRoute: Lee's searches, their fronts counted, then the walk
+// from the goal or the meeting cell. See route.h for the contract and why
+// the walk is exact.
 #include "search/route.h"
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <bit>
 #include <cassert>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "directions.h"
 #include "search/lee.h"
@@ -48,10 +51,10 @@ std::int64_t AlongRow(const Grid& grid, const SlideCounts& counts, std::int64_t 
 // found at six times its distance (a corridor's other rays end at once),
 // each ray's counts fetched kAhead cells early: a ray down a column meets a
 // new cache line every cell.
-Position Neighbour(const Grid& grid, const SlideCounts& counts, Position c, unsigned want) {
+std::optional<Position> Neighbour(const Grid& grid, const SlideCounts& counts, Position c, unsigned want) {
   constexpr std::int64_t kAhead = 16;
   for (const std::int64_t j : {AlongRow<true>(grid, counts, c.i, c.j, want), AlongRow<false>(grid, counts, c.i, c.j, want)}) {
-    if (j >= 0) return {c.i, static_cast<std::int32_t>(j)};
+    if (j >= 0) return Position{c.i, static_cast<std::int32_t>(j)};
   }
   auto inside = [&grid](std::int64_t i, std::int64_t j) {
     return static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(grid.m) &&
@@ -76,22 +79,26 @@ Position Neighbour(const Grid& grid, const SlideCounts& counts, Position c, unsi
       // A counted cell is open, but for the first row's starts: the grid
       // is read only for the others, mostly where the ray ends.
       const unsigned code = counts.Get(i, j);
-      if (code == want) return {static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)};
+      if (code == want) return Position{static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)};
       if ((code == 0 || i == 0) && !grid.Open(i, j)) live &= ~(1u << dir);
     }
   }
-  assert(false && "a counted cell without a cell one slide from it counted one less");
-  return c;
+  return std::nullopt;
 }
 
 // From c, whose entry in `counts` is `code` (or would be), cell by cell to
-// one counted 0, where `at_start` holds: each cell after c appended.
+// one counted 0, where `at_start` holds, in at most `slides` slides: each
+// cell after c appended. A walk that cannot go on is a fault of the search
+// or the counts (route.h says why it always can), and throws rather than
+// loop.
 template <class AtStart>
 void Walk(const Grid& grid, const SlideCounts& counts, Position c, unsigned code, AtStart at_start,
-          std::vector<Position>& cells) {
-  while (!at_start(c)) {
+          std::int64_t slides, std::vector<Position>& cells) {
+  for (; !at_start(c); --slides) {
     code = SlideCounts::Before(code);
-    c = Neighbour(grid, counts, c, code);
+    const std::optional<Position> next = Neighbour(grid, counts, c, code);
+    if (!next || slides == 0) throw std::logic_error("the route's walk is lost at a counted cell");
+    c = *next;
     cells.push_back(c);
   }
 }
@@ -171,20 +178,24 @@ Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, Fron
   if (!route.answer.found) return route;
   const std::int64_t last_row = grid.m - 1;
   auto in_first_row = [](Position p) { return p.i == 0; };
+  const std::int64_t slides = route.answer.V + 1;
   if (counts.goal) {
     route.cells.push_back(*counts.goal);
-    Walk(grid, counts.first(), *counts.goal, SlideCounts::Code(route.answer.V + 1), in_first_row, route.cells);
+    Walk(grid, counts.first(), *counts.goal, SlideCounts::Code(slides), in_first_row, slides, route.cells);
     std::reverse(route.cells.begin(), route.cells.end());
   } else {
     assert(counts.meeting);
     const Position met = *counts.meeting;
     route.cells.push_back(met);
-    Walk(grid, counts.first(), met, counts.first().Get(met.i, met.j), in_first_row, route.cells);
+    Walk(grid, counts.first(), met, counts.first().Get(met.i, met.j), in_first_row, slides, route.cells);
     std::reverse(route.cells.begin(), route.cells.end());
     Walk(grid, counts.last(), met, counts.last().Get(met.i, met.j), [last_row](Position p) { return p.i == last_row; },
-         route.cells);
+         slides, route.cells);
   }
-  assert(route.cells.size() == static_cast<std::size_t>(route.answer.V) + 2);
+  if (route.cells.size() != static_cast<std::size_t>(slides) + 1) {
+    throw std::logic_error("the route's walk took " + std::to_string(route.cells.size() - 1) + " slides for " +
+                           std::to_string(slides));
+  }
   return route;
 }
 

@@ -49,7 +49,9 @@ struct Route {
   std::vector<Position> cells;  // empty without a solution
 };
 
-// Throws std::bad_alloc when the first row's counts cannot be had.
+// Throws std::bad_alloc when the first row's counts cannot be had, and
+// std::logic_error where the walk could not go on (a fault of the program,
+// never of the grid: it would otherwise loop).
 Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options = {}, FrontSink* sink = nullptr);
 
 // Slide counts modulo 3 of the cells of the instance's rows [origin, m): per
