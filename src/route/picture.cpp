@@ -48,11 +48,11 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // Writes cairo's RGB24 pixels (a 32-bit 0x00RRGGBB word each) to `file` as
 // an 8-bit RGB PNG; false on any failure, errno telling a system's one.
-// zlib runs at level 1 over the rows' differences to the row above: at
-// cairo's default level the file took most of a picture's time (2000 x 2000
-// pixels of a random grid: about 1.4 s against 0.3 s), for a somewhat
-// smaller file. Only plain locals live across the setjmp, as longjmp
-// requires.
+// zlib runs at level 1 over the rows' differences to the row above: with
+// cairo's own writer, at zlib's default level, the file took most of a
+// picture's time (a 10000 x 10000 random grid drawn at 2000 x 2000 pixels:
+// 1.93 s for the whole run, against 0.83 s), for a somewhat smaller file.
+// Only plain locals live across the setjmp, as longjmp requires.
 bool WritePng(std::FILE* file, const unsigned char* data, int stride, int width, int height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (png == nullptr) return false;
