@@ -18,15 +18,17 @@ AnswerFile::~AnswerFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-void AnswerFile::Write(const Answer& answer) {
-  const std::string text = AnswerText(answer);
-  // A full disk may only show at the flush or the close; each is checked, and
-  // the first error the system reports is the one shown.
+void WriteAndClose(std::FILE* file, const std::string& path, const std::string& text) {
   int error = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) error = errno;
-  if (std::fclose(file_) != 0 && error == 0) error = errno;
-  file_ = nullptr;
-  if (error != 0) throw Failure(path_, std::string("cannot write: ") + std::strerror(error));
+  if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) error = errno;
+  if (std::fclose(file) != 0 && error == 0) error = errno;
+  if (error != 0) throw Failure(path, std::string("cannot write: ") + std::strerror(error));
+}
+
+void AnswerFile::Write(const Answer& answer) {
+  std::FILE* const file = file_;
+  file_ = nullptr;  // closed by WriteAndClose, whatever happens
+  WriteAndClose(file, path_, AnswerText(answer));
 }
 
 }  // namespace kordavin

@@ -19,6 +19,11 @@ namespace kordavin {
 // The exact bytes of the answer file for a search's answer.
 std::string AnswerText(const Answer& answer);
 
+// Writes `text` to the open `file` and closes it. A full disk may only show
+// at the flush or the close; each is checked, and the first error the
+// system reports is thrown as a Failure naming `path` ("cannot write").
+void WriteAndClose(std::FILE* file, const std::string& path, const std::string& text);
+
 class AnswerFile {
  public:
   explicit AnswerFile(const char* path = kAnswerFile);

@@ -11,14 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "answer_file.h"
 #include "basics.h"
+#include "input.h"
 #include "read.h"
 #include "route/check.h"
 #include "route/picture.h"
@@ -139,19 +140,21 @@ Grid ReadGrid(const std::string& input) {
   return Read(input.c_str());
 }
 
+// The whole route file, read by the reader's Input (its errors, its chunks).
 std::string Slurp(const std::string& arg) {
-  const std::string name = Name(arg);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(nullptr, &std::fclose);
-  std::FILE* file = stdin;
-  if (arg != "-") {
-    owned.reset(std::fopen(arg.c_str(), "rb"));
-    if (!owned) throw Failure(name, std::string("cannot open: ") + std::strerror(errno));
-    file = owned.get();
-  }
   std::string text;
-  char buffer[1 << 16];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
-  if (std::ferror(file)) throw Failure(name, std::string("cannot read: ") + std::strerror(errno));
+  auto all = [&text](Input& in) {
+    for (std::string_view chunk = in.Window(); !chunk.empty(); chunk = in.Window()) {
+      text.append(chunk);
+      in.Consume(chunk.size());
+    }
+  };
+  if (arg == "-") {
+    Input in(stdin, kStdin);
+    all(in);
+  } else {
+    ReadFile(arg.c_str(), all);
+  }
   return text;
 }
 
@@ -164,11 +167,7 @@ void WriteOut(const std::optional<std::string>& output, const std::string& text)
   }
   std::FILE* file = std::fopen(output->c_str(), "wb");
   if (file == nullptr) throw Failure(*output, std::string("cannot open: ") + std::strerror(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int saved = errno;
-  if (std::fclose(file) != 0 || !written) {
-    throw Failure(*output, std::string("cannot write: ") + std::strerror(written ? errno : saved));
-  }
+  WriteAndClose(file, *output, text);
 }
 
 // The picture's caption: the input, its size, and what the route is.

@@ -175,9 +175,9 @@ void DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<P
     for (std::int64_t column = 0; column * g.s < grid.n; ++column) {
       const std::int64_t cells = (bottom - top) * (std::min<std::int64_t>(grid.n, (column + 1) * g.s) - column * g.s);
       const double blocked = 1.0 - static_cast<double>(open[static_cast<std::size_t>(column)]) / static_cast<double>(cells);
-      Rgb colour = Mix(base(row, column), kBlockedColour, blocked);
-      if (g.s == 1 && blocked == 0 && grid.Hash(top, column) && base(row, column) == kOpenColour) colour = kHashColour;
-      fill(row, column, colour);
+      const Rgb under = base(row, column);
+      const bool hash = g.s == 1 && blocked == 0 && under == kOpenColour && grid.Hash(top, column);
+      fill(row, column, hash ? kHashColour : Mix(under, kBlockedColour, blocked));
     }
   }
   cairo_surface_mark_dirty(surface.get());

@@ -32,10 +32,10 @@
 // the options, tests/engine_forms.h, against the references), and fuzzed.
 #pragma once
 
-#include "basics.h"
 #include <cstdint>
 #include <optional>
 
+#include "basics.h"
 #include "grid.h"
 #include "search/front_sink.h"
 #include "search/options.h"

@@ -13,7 +13,6 @@
 
 #include "directions.h"
 #include "search/lee.h"
-#include "search/waves.h"
 
 namespace kordavin {
 namespace {
@@ -153,24 +152,12 @@ Route OneRow(const Grid& grid, Answer answer) {
   return route;
 }
 
-bool HasGoal(const Grid& grid) {
-  for (std::int32_t j = 0; j < grid.n; ++j) {
-    if (grid.Open(grid.m - 1, j) && !grid.Hash(grid.m - 1, j)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, FrontSink* sink) {
-  if (grid.m <= 1 || grid.n == 0) {
-    Waves waves(Planes::Of(grid), scratch, options, StartRow::kFirst);
-    const Waves::Opening opening = waves.Begin();
-    return OneRow(grid, {opening == Waves::Opening::kSolved, waves.V()});
-  }
-  // A last row without a stopping place holds no goal: no need to search,
-  // unless the sink is to see every front.
-  if (sink == nullptr && !HasGoal(grid)) return {{false, -1}, {}};
+  // Lee answers an empty grid or one row without a wave, and so without
+  // counts.
+  if (grid.m <= 1 || grid.n == 0) return OneRow(grid, Lee(grid, scratch, options));
   Counts counts(grid, sink);
   LeeOptions lee_options = options;
   if (sink != nullptr) lee_options.ends = Ends::kFirstRow;
