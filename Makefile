@@ -1,4 +1,6 @@
-# Front door. `make run` solves the bundled example; `make test` runs every test.
+# Front door. `make run` builds kordavin alone (a C++20 compiler and CMake are
+# all it needs) and solves the bundled example; `make test` installs what the
+# tests lack (.ci/deps), then builds everything and runs every test.
 # The build variants are the presets of CMakePresets.json; PRESET picks one,
 # CMAKE_FLAGS adds cache settings (CI adds -DKORDAVIN_WERROR=ON).
 PRESET ?= release
@@ -15,12 +17,17 @@ build:
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 # Solves examples/kordavin07.in in a scratch folder and prints the answer.
-run: build
+run:
+	cmake --preset $(PRESET) $(CMAKE_FLAGS)
+	cmake --build --preset $(PRESET) -j $(JOBS) --target kordavin
 	@scratch=$$(mktemp -d) && cp examples/kordavin07.in "$$scratch/" && \
 	  (cd "$$scratch" && "$(CURDIR)/build/kordavin") && \
 	  echo "answer: $$(cat "$$scratch/kordavin.out")"; status=$$?; rm -rf "$$scratch"; exit $$status
 
-test: build
+test:
+	.ci/deps test
+	cmake --preset $(PRESET) -DKORDAVIN_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build --preset $(PRESET) -j $(JOBS)
 	ctest --preset $(PRESET) -j $(JOBS)
 
 # The whole suite built with clang.

@@ -2,7 +2,6 @@
 // cells dark, the route in its colour, the start and goal marked, the heat
 // map's colours, and blocks of a scaled-down grid as dark as their share of
 // blocked cells.
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,7 +16,39 @@
 #include "route/picture.h"
 #include "search/route.h"
 
+#if KORDAVIN_PICTURES
+#include <cairo.h>
+#endif
+
 namespace kordavin {
+namespace {
+
+TEST(Picture, GeometryKeepsBothSidesWithinTheSize) {
+  struct Case {
+    std::int64_t m, n, size, s, c, width, rows;
+  };
+  const std::vector<Case> cases = {
+      {5, 5, 100, 1, 20, 100, 5},       {5, 5, 2000, 1, kMaxCellPixels, 160, 5}, {10000, 10000, 2000, 5, 1, 2000, 2000},
+      {10001, 3, 2000, 6, 1, 1, 1667}, {1, 1, 7, 1, 7, 7, 1},                    {0, 0, 2000, 1, kMaxCellPixels, 32, 1},
+  };
+  for (const Case& c : cases) {
+    const PictureGeometry g = PictureGeometry::Of(c.m, c.n, c.size);
+    EXPECT_EQ(g.s, c.s) << c.m << " x " << c.n;
+    EXPECT_EQ(g.c, c.c) << c.m << " x " << c.n;
+    EXPECT_EQ(g.width(), c.width) << c.m << " x " << c.n;
+    EXPECT_EQ(g.rows, c.rows) << c.m << " x " << c.n;
+    EXPECT_LE(std::max(g.width(), g.height() - kBandPixels), c.size);
+  }
+}
+
+}  // namespace
+
+#if !KORDAVIN_PICTURES
+TEST(Picture, Drawing) {
+  GTEST_SKIP() << "this build draws no pictures: cairo, libpng or fontconfig was not found at configure ("
+               << kPicturePackages << ")";
+}
+#else
 
 void PrintTo(const Rgb& c, std::ostream* out) {
   *out << "rgb(" << int{c.r} << ", " << int{c.g} << ", " << int{c.b} << ")";
@@ -129,24 +160,6 @@ TEST(Picture, ScaledDownBlocksShowTheirBlockedShare) {
   EXPECT_EQ(png.At(97, 50), kOpenColour) << "route at column " << d->route.cells.front().j;
 }
 
-TEST(Picture, GeometryKeepsBothSidesWithinTheSize) {
-  struct Case {
-    std::int64_t m, n, size, s, c, width, rows;
-  };
-  const std::vector<Case> cases = {
-      {5, 5, 100, 1, 20, 100, 5},       {5, 5, 2000, 1, kMaxCellPixels, 160, 5}, {10000, 10000, 2000, 5, 1, 2000, 2000},
-      {10001, 3, 2000, 6, 1, 1, 1667}, {1, 1, 7, 1, 7, 7, 1},                    {0, 0, 2000, 1, kMaxCellPixels, 32, 1},
-  };
-  for (const Case& c : cases) {
-    const PictureGeometry g = PictureGeometry::Of(c.m, c.n, c.size);
-    EXPECT_EQ(g.s, c.s) << c.m << " x " << c.n;
-    EXPECT_EQ(g.c, c.c) << c.m << " x " << c.n;
-    EXPECT_EQ(g.width(), c.width) << c.m << " x " << c.n;
-    EXPECT_EQ(g.rows, c.rows) << c.m << " x " << c.n;
-    EXPECT_LE(std::max(g.width(), g.height() - kBandPixels), c.size);
-  }
-}
-
 TEST(Picture, UnwritableFileIsAFailureNamingIt) {
   Grid grid = ReadText(kMaze);
   const PictureGeometry g = PictureGeometry::Of(grid.m, grid.n, 100);
@@ -154,4 +167,5 @@ TEST(Picture, UnwritableFileIsAFailureNamingIt) {
 }
 
 }  // namespace
+#endif  // KORDAVIN_PICTURES
 }  // namespace kordavin

@@ -88,9 +88,21 @@ TEST(RouteEndToEnd, DrawsAPicture) {
   Folder d;
   Put(d / "kordavin07.in", kMaze);
   const Outcome r = Route(d, "--png maze.png --heat --size 100 -o /dev/null");
+#if KORDAVIN_PICTURES
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Slurp(d / "maze.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const Outcome missing = Route(d, "--png no/such.png -o /dev/null");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "kordavin-route: no/such.png: cannot open: No such file or directory\n");
+#else
+  // A build without the drawing libraries says so, and writes nothing.
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("kordavin-route: this build draws no pictures: rebuild it with cairo, libpng and fontconfig", 0), 0u)
+      << r.err;
+  EXPECT_FALSE(fs::exists(d / "maze.png"));
+#endif
 }
 
 TEST(RouteEndToEnd, HelpAndVersion) {
@@ -140,7 +152,6 @@ TEST(RouteEndToEnd, FailuresNameTheFile) {
       {"-", "bad.in", "kordavin-route: standard input: expected the number of columns (a decimal integer), found 'x'\n"},
       {"-o folder", "/dev/null", "kordavin-route: folder: cannot open: Is a directory\n"},
       {"-o no/such/route.txt", "/dev/null", "kordavin-route: no/such/route.txt: cannot open: No such file or directory\n"},
-      {"--png no/such.png -o /dev/null", "/dev/null", "kordavin-route: no/such.png: cannot open: No such file or directory\n"},
       {"-o /dev/full", "/dev/null", "kordavin-route: /dev/full: cannot write: No space left on device\n"},
   };
   for (const Case& c : cases) {

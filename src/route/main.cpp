@@ -124,6 +124,10 @@ Arguments Parse(int argc, char** argv) {
       throw UsageError{"unknown option '" + std::string(arg) + "'"};
     }
   }
+  if (a.png && !kDrawsPictures) {
+    throw UsageError{"this build draws no pictures: rebuild it with cairo, libpng and fontconfig (apt-get install " +
+                     std::string(kPicturePackages) + ")"};
+  }
   if (a.heat && !a.png) throw UsageError{"--heat draws into the picture: give --png FILE too"};
   if (a.check && *a.check == "-" && a.input == "-") throw UsageError{"the grid and the route cannot both come from standard input"};
   for (const auto* file : {&a.output, &a.png}) {

@@ -55,6 +55,8 @@ struct PictureGeometry {
 
 // Viridis at t in [0, 1].
 Rgb Viridis(double t);
+// a + (b - a) t, channel by channel, rounded.
+Rgb Mix(Rgb a, Rgb b, double t);
 
 class HeatMap final : public FrontSink {
  public:
@@ -71,6 +73,18 @@ class HeatMap final : public FrontSink {
   std::vector<std::int32_t> first_;
   std::int32_t largest_ = 0;
 };
+
+// Whether this build draws pictures: DrawPicture needs cairo, libpng and
+// fontconfig at build time, and without them is never to be called.
+#ifndef KORDAVIN_PICTURES
+#define KORDAVIN_PICTURES 0
+#endif
+inline constexpr bool kDrawsPictures = KORDAVIN_PICTURES;
+#ifndef KORDAVIN_PICTURE_PACKAGES
+#define KORDAVIN_PICTURE_PACKAGES "libcairo2-dev libpng-dev libfontconfig-dev"
+#endif
+// What a user installs to have them (Debian packages).
+inline constexpr const char* kPicturePackages = KORDAVIN_PICTURE_PACKAGES;
 
 // Writes the picture to `path`; a file that cannot be written is a Failure
 // naming it. `heat` may be null.

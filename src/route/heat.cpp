@@ -1,0 +1,67 @@
+// heat.cpp - the picture's geometry, its colour map and the heat map: what
+// a picture needs of the search, without the drawing library. See picture.h.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+
+#include "route/picture.h"
+
+namespace kordavin {
+namespace {
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+Rgb Mix(Rgb a, Rgb b, double t) {
+  auto mix = [t](std::uint8_t x, std::uint8_t y) {
+    return static_cast<std::uint8_t>(std::lround(x + (y - x) * t));
+  };
+  return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+}
+
+PictureGeometry PictureGeometry::Of(std::int64_t m, std::int64_t n, std::int64_t size) {
+  PictureGeometry g;
+  const std::int64_t side = std::max<std::int64_t>({m, n, 1});
+  g.s = CeilDiv(side, size);
+  g.c = g.s == 1 ? std::clamp<std::int64_t>(size / side, 1, kMaxCellPixels) : 1;
+  g.rows = std::max<std::int64_t>(CeilDiv(m, g.s), 1);
+  g.columns = std::max<std::int64_t>(CeilDiv(n, g.s), 1);
+  return g;
+}
+
+// Viridis sampled at nine even steps, interpolated linearly between them.
+Rgb Viridis(double t) {
+  static constexpr std::array<Rgb, 9> kSteps = {{{68, 1, 84},
+                                                 {71, 45, 123},
+                                                 {59, 82, 139},
+                                                 {44, 114, 142},
+                                                 {33, 145, 140},
+                                                 {40, 174, 128},
+                                                 {94, 201, 98},
+                                                 {173, 220, 48},
+                                                 {253, 231, 37}}};
+  const double x = std::clamp(t, 0.0, 1.0) * static_cast<double>(kSteps.size() - 1);
+  const auto k = std::min(static_cast<std::size_t>(x), kSteps.size() - 2);
+  return Mix(kSteps[k], kSteps[k + 1], x - static_cast<double>(k));
+}
+
+HeatMap::HeatMap(const PictureGeometry& g)
+    : g_(g), first_(static_cast<std::size_t>(g.rows * g.columns), -1) {}
+
+// Fronts come in order of their counts, so a block's first is its least.
+// Within a word, one bit a block is looked at.
+void HeatMap::Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) {
+  std::int32_t* row = &first_[static_cast<std::size_t>(i / g_.s * g_.columns)];
+  largest_ = std::max(largest_, count);
+  for (std::uint64_t x = bits; x != 0;) {
+    const std::int64_t j = 64 * w + std::countr_zero(x);
+    const std::int64_t block = j / g_.s;
+    if (row[block] < 0) row[block] = count;
+    const std::int64_t past = (block + 1) * g_.s - 64 * w;  // the block's end, in bits of the word
+    x = past >= 64 ? 0 : x & ~((std::uint64_t{1} << past) - 1);
+  }
+}
+
+}  // namespace kordavin

@@ -1,0 +1,15 @@
+// no_picture.cpp - DrawPicture in a build without cairo, libpng and
+// fontconfig (kDrawsPictures is false): kordavin-route refuses --png before
+// anything runs, so reaching this is a fault of the program.
+#include <stdexcept>
+
+#include "route/picture.h"
+
+namespace kordavin {
+
+void DrawPicture(const Grid&, const PictureGeometry&, const std::vector<Position>&, const HeatMap*,
+                 const std::string&, const std::string&) {
+  throw std::logic_error("DrawPicture called in a build without pictures");
+}
+
+}  // namespace kordavin
