@@ -65,13 +65,44 @@ TEST(EndToEnd, TruncatesALongerPreviousAnswer) {
   EXPECT_EQ(Slurp(d / "kordavin.out"), "0\n");
 }
 
-TEST(EndToEnd, IgnoresArguments) {
+TEST(EndToEnd, IgnoresArgumentsButHelpAndVersion) {
   Folder d;
   Put(d / "kordavin07.in", "3 2 01 01 10");
-  const Outcome r = Kordavin(d, "--help -x other.in kordavin07.in");
+  const Outcome r = Kordavin(d, "-h -x --helps --version=1 other.in kordavin07.in");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out + r.err, "");
   EXPECT_EQ(Slurp(d / "kordavin.out"), "1\n");
+}
+
+// --help and --version print, exit 0, and touch no file: the answer file of
+// an earlier run stays, and none is made where there was none.
+TEST(EndToEnd, HelpAndVersionTouchNoFile) {
+  struct Case {
+    std::string args, first_line;
+  };
+  const std::vector<Case> cases = {
+      {"--help", "Usage: kordavin\n"},
+      {"--version", "kordavin " KORDAVIN_VERSION "\n"},
+      {"x --version --help", "kordavin " KORDAVIN_VERSION "\n"},
+      {"--help --version", "Usage: kordavin\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Folder with, without;
+    Put(with / "kordavin07.in", "3 2 01 01 10");
+    Put(with / "kordavin.out", "earlier");
+    for (const Folder* d : {&with, &without}) {
+      const Outcome r = Kordavin(*d, c.args);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.first_line);
+    }
+    EXPECT_EQ(Slurp(with / "kordavin.out"), "earlier");
+    EXPECT_FALSE(fs::exists(without / "kordavin.out"));
+  }
+  Folder d;
+  const std::string licence = Kordavin(d, "--version").out;
+  EXPECT_NE(licence.find("Copyright (C) 2026 the kordavin developers.\nLicense MIT"), std::string::npos) << licence;
 }
 
 // Each input failure: status 1, exactly one stderr line, nothing on stdout,

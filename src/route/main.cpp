@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "about.h"
 #include "answer_file.h"
 #include "basics.h"
 #include "input.h"
@@ -25,10 +26,6 @@
 #include "route/picture.h"
 #include "search/lee.h"
 #include "search/route.h"
-
-#ifndef KORDAVIN_VERSION
-#define KORDAVIN_VERSION "unknown"
-#endif
 
 namespace kordavin {
 namespace {
@@ -247,7 +244,7 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (arguments.version) {
-    std::puts("kordavin-route " KORDAVIN_VERSION);
+    std::fputs(VersionText("kordavin-route").c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   try {
