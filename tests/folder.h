@@ -58,11 +58,21 @@ class Folder {
   // address space.
   Outcome Run(const std::string& binary, const std::string& args, long limit_kb = 0,
               const std::string& input = "/dev/null") const {
+    const std::string limit = limit_kb > 0 ? "ulimit -v " + std::to_string(limit_kb) + " && " : "";
+    return Script(limit + "exec " + Command(binary) + " " + args + " <" + input);
+  }
+
+  // `binary` as a shell word, under the wrapper when there is one.
+  static std::string Command(const std::string& binary) { return KORDAVIN_WRAPPER " '" + binary + "'"; }
+
+  // Runs the bash script `script` here, its standard output and error
+  // captured. It is a double-quoted word of sh: its double quotes, dollar
+  // signs and backslashes must be escaped.
+  Outcome Script(const std::string& script) const {
     // Captured beside the folder, which may be read-only.
     const fs::path out = path_.string() + ".stdout", err = path_.string() + ".stderr";
-    const std::string limit = limit_kb > 0 ? "ulimit -v " + std::to_string(limit_kb) + " && " : "";
-    const std::string cmd = "cd '" + path_.string() + "' && " + limit + "exec " KORDAVIN_WRAPPER " '" + binary + "' " +
-                            args + " >'" + out.string() + "' 2>'" + err.string() + "' <" + input;
+    const std::string cmd = "cd '" + path_.string() + "' && { " + script + "; } >'" + out.string() + "' 2>'" +
+                            err.string() + "'";
     const int raw = std::system(("bash -c \"" + cmd + "\"").c_str());
     Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);

@@ -97,7 +97,8 @@ std::unique_ptr<Drawn> Draw(const std::string& text, std::int64_t size, bool hea
   HeatMap map(d->geometry);
   LeeScratch scratch(grid.m, grid.n);
   d->route = FindRoute(grid, scratch, {}, heat ? &map : nullptr);
-  DrawPicture(grid, d->geometry, d->route.cells, heat ? &map : nullptr, "caption", d->path);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(d->path.c_str(), "wb"), &std::fclose);
+  DrawPicture(grid, d->geometry, d->route.cells, heat ? &map : nullptr, "caption", file.get(), d->path);
   return d;
 }
 
@@ -160,10 +161,17 @@ TEST(Picture, ScaledDownBlocksShowTheirBlockedShare) {
   EXPECT_EQ(png.At(97, 50), kOpenColour) << "route at column " << d->route.cells.front().j;
 }
 
-TEST(Picture, UnwritableFileIsAFailureNamingIt) {
+TEST(Picture, AFailedWriteIsAFailureNamingTheFile) {
   Grid grid = ReadText(kMaze);
   const PictureGeometry g = PictureGeometry::Of(grid.m, grid.n, 100);
-  EXPECT_THROW(DrawPicture(grid, g, {}, nullptr, "", "/nonexistent-folder/p.png"), Failure);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> full(std::fopen("/dev/full", "wb"), &std::fclose);
+  ASSERT_TRUE(full);
+  try {
+    DrawPicture(grid, g, {}, nullptr, "", full.get(), "p.png");
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& e) {
+    EXPECT_EQ(std::string(e.what()), "p.png: cannot write: No space left on device");
+  }
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ std::string RouteFault(const std::string& text, const LeeOptions& options, const
     return std::to_string(route.cells.size()) + " cells for V = " + std::to_string(route.answer.V);
   }
   const std::string route_text = RouteTextOf(route.cells);
-  const std::string fault = CheckRoute(grid, ParseRoute(route_text, "route"));
+  const std::string fault = CheckRoute(grid, route_text, "route").fault;
   return fault.empty() ? "" : fault + " in\n" + route_text;
 }
 
@@ -155,24 +155,36 @@ TEST(CheckRoute, NamesTheFirstFault) {
       {"a stop on '#'", "4\n0 4\n2 4\n2 2\n2 0\n4 0\n",
        "slide 2 from (2, 4) to (2, 2) stops on '#' cell (2, 2), where no slide may stop"},
       {"a cell outside the grid", "3\n0 4\n2 4\n2 -1\n4 0\n", "line 4: cell (2, -1) lies outside the 5 x 5 grid"},
-      {"a cell far outside", "1\n0 99999999999\n4 0\n", "line 2: cell (0, 2147483647) lies outside the 5 x 5 grid"},
+      {"a cell far outside", "1\n0 99999999999\n4 0\n", "line 2: cell (0, 99999999999) lies outside the 5 x 5 grid"},
+      {"just past 32 bits", "1\n4 2147483648\n4 0\n", "line 2: cell (4, 2147483648) lies outside the 5 x 5 grid"},
+      {"past 64 bits", "1\n0 4\n-000099999999999999999999999 0\n",
+       "line 3: cell (-000099999999999999999999999, 0) lies outside the 5 x 5 grid"},
+      {"a stated count past 64 bits", "99999999999999999999\n0 4\n2 4\n2 0\n4 0\n",
+       "the first line says 99999999999999999999 slides, the route has 3"},
+      {"the first fault along the route", "3\n0 4\n2 3\n2 0\n9 0\n",
+       "slide 1 from (0, 4) to (2, 3) is not straight along a row, a column or a diagonal"},
       {"a wrong count line", "4\n0 4\n2 4\n2 0\n4 0\n", "the first line says 4 slides, the route has 3"},
       {"no slide", "0\n0 4\n", "a route needs a start and at least one slide, this one has 1 cell"},
       {"NO SOLUTION for a grid with one", "NO SOLUTION\n", "the route says NO SOLUTION"},
   };
   const Grid grid = ReadText(InstanceText(maze, 5, 5));
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckRoute(grid, ParseRoute(c.route, "route.txt")), c.fault) << c.what;
+    const CheckedRoute checked = CheckRoute(grid, c.route, "route.txt", true);
+    EXPECT_EQ(checked.fault, c.fault) << c.what;
+    // A valid route's cells are kept when asked, an invalid one's never.
+    EXPECT_EQ(checked.cells.size(), c.fault.empty() ? static_cast<std::size_t>(checked.slides) + 1 : 0u) << c.what;
   }
 }
 
 TEST(CheckRoute, AcceptsABlockedStart) {
   const Grid grid = ReadText(InstanceText({"10", "01"}, 2, 2));
-  EXPECT_EQ(CheckRoute(grid, ParseRoute("1\n0 0\n1 0\n", "r")), "");
-  EXPECT_EQ(CheckRoute(grid, ParseRoute("1\n0 0\n1 1\n", "r")), "slide 1 from (0, 0) to (1, 1) stops on blocked cell (1, 1)");
+  EXPECT_EQ(CheckRoute(grid, "1\n0 0\n1 0\n", "r").fault, "");
+  EXPECT_EQ(CheckRoute(grid, "1\n0 0\n1 1\n", "r").fault, "slide 1 from (0, 0) to (1, 1) stops on blocked cell (1, 1)");
 }
 
-TEST(ParseRoute, RejectsTextThatIsNoRoute) {
+// Text that is no route is a Failure wherever it lies, even after the route
+// has gone wrong: a malformed file is told apart from an invalid route.
+TEST(CheckRoute, RejectsTextThatIsNoRoute) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "route.txt: empty: expected the number of slides on the first line"},
       {"\n \n", "route.txt: empty: expected the number of slides on the first line"},
@@ -184,10 +196,16 @@ TEST(ParseRoute, RejectsTextThatIsNoRoute) {
       {"3\n0 4\n\n2 4\n", "route.txt: line 3: expected a cell as two numbers \"i j\", found \"\""},
       {"NO SOLUTION\n0 0\n", "route.txt: line 2: nothing may follow NO SOLUTION"},
       {std::string("1\n0 \x01\n"), "route.txt: line 2: expected a cell as two numbers \"i j\", found \"0 ?\""},
+      {"\n3\n0 4\n", "route.txt: line 1: expected the number of slides or NO SOLUTION, found \"\""},
+      {"3\n9 9\n1 1\nx\n", "route.txt: line 4: expected a cell as two numbers \"i j\", found \"x\""},
+      {"NO SOLUTION\n\n\n0 0", "route.txt: line 2: nothing may follow NO SOLUTION"},
+      {"1\n" + std::string(kMaxRouteLine, ' ') + "0 4\n",
+       "route.txt: line 2: longer than 4096 bytes, which no route's line is"},
   };
   for (const auto& [text, message] : cases) {
+    const Grid grid = ReadText(InstanceText({"00000", "11110", "00#00", "01111", "00000"}, 5, 5));
     try {
-      ParseRoute(text, "route.txt");
+      CheckRoute(grid, text, "route.txt");
       ADD_FAILURE() << "accepted: " << text;
     } catch (const Failure& e) {
       EXPECT_EQ(std::string(e.what()), message);

@@ -4,16 +4,26 @@
 // Route text: a first line with the number of slides K (or the words
 // NO SOLUTION), then one line "i j" per cell where the piece stands: the
 // start, each stop, the goal. Lines may carry blanks around the numbers;
-// blank lines at the end are ignored.
+// blank lines at the end are ignored. A line may be at most
+// kMaxRouteLine bytes long.
 //
-// CheckRoute accepts a route when, in this order (the first fault found is
-// the one reported): it has a start and at least one slide; every cell
-// lies in the grid; the start is in the first row (whatever it holds);
-// every slide goes one or more cells straight along a row, a column or a
-// diagonal, over open cells, and stops on an open cell that is not '#'; the
-// last cell is in the last row; and K is the number of slides.
-// Cost: O(cells the slides cross). Tested by tests/route_test.cpp (a table
-// of faulty routes, and every route FindRoute gives).
+// CheckRoute reads the text one line at a time and checks each cell as it
+// comes, so that a route of any length is checked in O(1) memory beyond
+// the grid (and the cells, when asked to keep them). Text that is not a
+// route is a Failure "line L: reason" naming the input, wherever in it the
+// fault lies: it is looked for to the end even after the route is found
+// invalid, so a malformed file is always told apart from an invalid route.
+// A route is valid when: every cell lies in the grid; the start is in the
+// first row (whatever it holds); every slide goes one or more cells
+// straight along a row, a column or a diagonal, over open cells, and stops
+// on an open cell that is not '#'; there are at least two cells; the last
+// is in the last row; and K is the number of slides. The first of these
+// faults along the route is the one reported, cells and slides in their
+// order, then the count of cells, the last row and K. Numbers are reported
+// as written, however long.
+// Cost: O(text + cells the slides cross). Tested by tests/route_test.cpp (a
+// table of faulty routes and of malformed text, and every route FindRoute
+// gives) and end to end (a route of a gigabyte within a memory limit).
 #pragma once
 
 #include <cstdint>
@@ -23,21 +33,22 @@
 
 #include "basics.h"
 #include "grid.h"
+#include "input.h"
 
 namespace kordavin {
 
-struct RouteText {
-  bool no_solution = false;
-  std::int64_t slides = 0;  // the first line's count
-  std::vector<Position> cells;
-  std::vector<std::int64_t> lines;  // the line of each cell, for messages
+inline constexpr std::size_t kMaxRouteLine = 4096;
+
+struct CheckedRoute {
+  bool no_solution = false;  // the text says NO SOLUTION (and `fault` says so)
+  std::int64_t slides = 0;   // the slides the route takes (its cells less one)
+  std::string fault;         // "" for a valid route, else the first fault
+  std::vector<Position> cells;  // a valid route's cells, when kept
 };
 
-// Throws Failure(name, "line L: reason") for text that is not a route.
-RouteText ParseRoute(std::string_view text, const std::string& name);
-
-// "" for a valid route, else why not.
-std::string CheckRoute(const Grid& grid, const RouteText& route);
+CheckedRoute CheckRoute(const Grid& grid, Input& in, bool keep_cells = false);
+// The same for text in memory, its messages naming `name`.
+CheckedRoute CheckRoute(const Grid& grid, std::string_view text, const std::string& name, bool keep_cells = false);
 
 // The route text for cells of a found route, or "NO SOLUTION\n".
 std::string RouteTextOf(const std::vector<Position>& cells);

@@ -2,11 +2,19 @@
 // checks a route, and draws the grid as a picture.
 //
 // Contract (the usage text below is the user's view): the grid is read by
-// the rules and with the errors of kordavin. Output goes to stdout or the
-// -o file only on success. A user-caused failure (input, route or output
-// file, memory) or an invalid route: one line "kordavin-route: FILE: reason"
-// on stderr, exit 1. Bad usage: one line and a hint on stderr, exit 2.
+// the rules and with the errors of kordavin. The command line is parsed by
+// getopt_long. Every output (-o, --png, standard output) is complete or not
+// there at all (route/output.h): what can fail early (the output folders,
+// two outputs on one path, an output on an input) is checked before any
+// work, and standard output is written last, once every file is in place.
+// Exit status as cmp and diff use it: 0 success (a valid route for
+// --check); 1 an invalid route, named on stderr; 2 trouble: bad usage (one
+// line and a hint), or a file, input or memory failure (one line
+// "kordavin-route: FILE: reason"); nothing on stdout in either case.
 // Tested end to end by tests/route_e2e_test.cpp.
+#include <getopt.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,16 +22,16 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "about.h"
-#include "answer_file.h"
 #include "basics.h"
 #include "input.h"
 #include "read.h"
 #include "route/check.h"
+#include "route/output.h"
 #include "route/picture.h"
+#include "route/progress.h"
 #include "search/lee.h"
 #include "search/route.h"
 
@@ -37,98 +45,112 @@ then one line "i j" for each cell where the piece stands, from the start in
 the first row to the goal in the last row. A grid without a route prints
 NO SOLUTION.
 
-  -o, --output FILE   write the route (or the check's verdict) to FILE
-  -c, --check ROUTE   check the route in ROUTE (- for standard input) for the
+  -o, --output=FILE   write the route (or the check's verdict) to FILE
+                      (- for standard output, the default)
+  -c, --check=ROUTE   check the route in ROUTE (- for standard input) for the
                       grid instead of finding one; prints
                       "valid: K slides (shortest: S)"
-      --png FILE      also draw the grid and the route into the PNG file FILE
+      --png=FILE      also draw the grid and the route into the PNG file FILE
+                      (- for standard output, with -o FILE)
       --heat          in the picture, colour every reached cell by its slide
                       count
-      --size PIXELS   at most PIXELS pixels a side for the grid in the
+      --size=PIXELS   at most PIXELS pixels a side for the grid in the
                       picture (default 2000); larger grids are scaled down,
                       each pixel as dark as the share of blocked cells in it
+  -q, --quiet         show no progress on a terminal
   -h, --help          print this help and exit
   -V, --version       print the version and exit
 
-Exit status: 0 on success, 1 on an error or an invalid route, 2 on bad usage.
+Every output is written whole or not at all: files through a temporary file
+renamed into place, standard output last. On a terminal, a run that lasts
+over a second shows its progress on standard error.
+
+Exit status: 0 on success (a valid route with --check), 1 for an invalid
+route, 2 on trouble (bad usage, a file that cannot be read or written, an
+input that is not a grid, not enough memory).
 )usage";
 
 constexpr char kStdin[] = "standard input";
+constexpr char kStdout[] = "standard output";
 
+// Bad usage: the line to print before the hint.
 struct UsageError {
   std::string what;
+  bool hint = true;
 };
 
 struct Arguments {
   std::string input = kInputFile;
   std::optional<std::string> output, check, png;
-  bool heat = false;
+  bool heat = false, quiet = false;
   std::int64_t size = kDefaultPictureSize;
   bool help = false, version = false;
 };
 
+// getopt_long prints its own complaints (unknown or ambiguous options, a
+// missing value) as "kordavin-route: ..."; the rest are UsageErrors.
 Arguments Parse(int argc, char** argv) {
+  enum { kPng = 256, kHeat, kSize };
+  static const option kOptions[] = {
+      {"output", required_argument, nullptr, 'o'}, {"check", required_argument, nullptr, 'c'},
+      {"png", required_argument, nullptr, kPng},   {"heat", no_argument, nullptr, kHeat},
+      {"size", required_argument, nullptr, kSize}, {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0}};
   Arguments a;
-  bool input_given = false, options_end = false;
-  for (int k = 1; k < argc; ++k) {
-    std::string_view arg = argv[k];
-    if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
-      if (input_given) throw UsageError{"more than one input: '" + std::string(arg) + "'"};
-      a.input = std::string(arg);
-      input_given = true;
-      continue;
-    }
-    if (arg == "--") {
-      options_end = true;
-      continue;
-    }
-    std::optional<std::string> inline_value;
-    if (arg.starts_with("--") && arg.find('=') != std::string_view::npos) {
-      inline_value = std::string(arg.substr(arg.find('=') + 1));
-      arg = arg.substr(0, arg.find('='));
-    }
-    auto value = [&]() -> std::string {
-      if (inline_value) return *inline_value;
-      if (k + 1 >= argc) throw UsageError{"option '" + std::string(arg) + "' needs a value"};
-      return argv[++k];
-    };
-    auto flag = [&](bool& b) {
-      if (inline_value) throw UsageError{"option '" + std::string(arg) + "' takes no value"};
-      b = true;
-    };
-    if (arg == "-o" || arg == "--output") {
-      a.output = value();
-    } else if (arg == "-c" || arg == "--check") {
-      a.check = value();
-    } else if (arg == "--png") {
-      a.png = value();
-    } else if (arg == "--heat") {
-      flag(a.heat);
-    } else if (arg == "--size") {
-      const std::string v = value();
-      char* end = nullptr;
-      errno = 0;
-      const long long size = std::strtoll(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || errno != 0 || size < 1 || size > 30000) {
-        throw UsageError{"--size takes a number of pixels from 1 to 30000, not '" + v + "'"};
+  argv[0] = const_cast<char*>("kordavin-route");  // getopt's messages name the program so
+  opterr = 1;
+  for (int c; (c = getopt_long(argc, argv, "o:c:qhV", kOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'o': a.output = optarg; break;
+      case 'c': a.check = optarg; break;
+      case kPng: a.png = optarg; break;
+      case kHeat: a.heat = true; break;
+      case kSize: {
+        char* end = nullptr;
+        errno = 0;
+        const long long size = std::strtoll(optarg, &end, 10);
+        if (*optarg == '\0' || *end != '\0' || errno != 0 || size < 1 || size > 30000) {
+          throw UsageError{"--size takes a number of pixels from 1 to 30000, not '" + std::string(optarg) + "'"};
+        }
+        a.size = size;
+        break;
       }
-      a.size = size;
-    } else if (arg == "-h" || arg == "--help") {
-      flag(a.help);
-    } else if (arg == "-V" || arg == "--version") {
-      flag(a.version);
-    } else {
-      throw UsageError{"unknown option '" + std::string(arg) + "'"};
+      case 'q': a.quiet = true; break;
+      case 'h': a.help = true; break;
+      case 'V': a.version = true; break;
+      default: throw UsageError{""};  // getopt_long has said why
     }
   }
+  if (optind < argc) a.input = argv[optind++];
+  if (optind < argc) throw UsageError{"more than one input: '" + std::string(argv[optind]) + "'"};
+  if (a.help || a.version) return a;
   if (a.png && !kDrawsPictures) {
     throw UsageError{"this build draws no pictures: rebuild it with cairo, libpng and fontconfig (apt-get install " +
-                     std::string(kPicturePackages) + ")"};
+                         std::string(kPicturePackages) + ") to use --png",
+                     false};
   }
   if (a.heat && !a.png) throw UsageError{"--heat draws into the picture: give --png FILE too"};
   if (a.check && *a.check == "-" && a.input == "-") throw UsageError{"the grid and the route cannot both come from standard input"};
-  for (const auto* file : {&a.output, &a.png}) {
+  for (const auto* file : {&a.output, &a.png, &a.check}) {
     if (*file && file->value().empty()) throw UsageError{"an empty file name"};
+  }
+  // No two outputs on one path, and no output on an input.
+  const std::string out = a.output.value_or("-");
+  if (a.png && *a.png == "-" && out == "-") {
+    throw UsageError{"the route and the picture cannot both go to standard output: give -o FILE or --png FILE"};
+  }
+  if (a.png && *a.png != "-" && out != "-" && SameFile(*a.png, out)) {
+    throw UsageError{"-o and --png name the same file '" + out + "'"};
+  }
+  for (const auto& [option, file] : {std::pair{"-o", a.output}, std::pair{"--png", a.png}}) {
+    if (!file || *file == "-") continue;
+    if (a.input != "-" && SameFile(*file, a.input)) {
+      throw UsageError{std::string(option) + " would overwrite the input '" + a.input + "'"};
+    }
+    if (a.check && *a.check != "-" && SameFile(*file, *a.check)) {
+      throw UsageError{std::string(option) + " would overwrite the route to check '" + *a.check + "'"};
+    }
   }
   return a;
 }
@@ -141,34 +163,31 @@ Grid ReadGrid(const std::string& input) {
   return Read(input.c_str());
 }
 
-// The whole route file, read by the reader's Input (its errors, its chunks).
-std::string Slurp(const std::string& arg) {
-  std::string text;
-  auto all = [&text](Input& in) {
-    for (std::string_view chunk = in.Window(); !chunk.empty(); chunk = in.Window()) {
-      text.append(chunk);
-      in.Consume(chunk.size());
+// The route in `arg`, read as a stream and checked against the grid; its
+// cells are kept only for the picture.
+CheckedRoute CheckRouteIn(const Grid& grid, const std::string& arg, bool keep_cells) {
+  std::optional<CheckedRoute> checked;
+  try {
+    if (arg == "-") {
+      Input in(stdin, kStdin);
+      checked = CheckRoute(grid, in, keep_cells);
+    } else {
+      ReadFile(arg.c_str(), [&](Input& in) { checked = CheckRoute(grid, in, keep_cells); });
     }
-  };
-  if (arg == "-") {
-    Input in(stdin, kStdin);
-    all(in);
-  } else {
-    ReadFile(arg.c_str(), all);
+  } catch (const std::bad_alloc&) {
+    throw Failure(Name(arg), keep_cells ? "no memory to keep the route's cells for the picture"
+                                        : "not enough memory to read it");
   }
-  return text;
+  return std::move(*checked);
 }
 
-void WriteOut(const std::optional<std::string>& output, const std::string& text) {
-  if (!output) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-      throw Failure("standard output", std::string("cannot write: ") + std::strerror(errno));
-    }
+void WriteRoute(std::FILE* file, const std::vector<Position>& cells) {
+  if (cells.empty()) {
+    std::fputs("NO SOLUTION\n", file);
     return;
   }
-  std::FILE* file = std::fopen(output->c_str(), "wb");
-  if (file == nullptr) throw Failure(*output, std::string("cannot open: ") + std::strerror(errno));
-  WriteAndClose(file, *output, text);
+  std::fprintf(file, "%zu\n", cells.size() - 1);
+  for (const Position& c : cells) std::fprintf(file, "%d %d\n", c.i, c.j);
 }
 
 // The picture's caption: the input, its size, and what the route is.
@@ -178,52 +197,97 @@ std::string Caption(const std::string& input, const Grid& grid, const PictureGeo
   return text;
 }
 
-int Run(const Arguments& a) {
-  Grid grid = ReadGrid(a.input);
+int Run(const Arguments& a, Progress& progress) {
+  // Outputs first: a folder that cannot take one fails before any work.
+  Output text = Output::Open(a.output.value_or("-"), kStdout);
+  std::optional<Output> png;
+  if (a.png) png.emplace(Output::Open(*a.png, kStdout));
+
   const std::string input_name = Name(a.input);
-  std::optional<RouteText> checked;
-  if (a.check) checked = ParseRoute(Slurp(*a.check), Name(*a.check));
+  progress.Phase("reading the grid");
+  Grid grid = ReadGrid(a.input);
+  progress.Rows(grid.m);
+  std::optional<CheckedRoute> checked;
+  if (a.check) {
+    progress.Phase("checking the route");
+    checked = CheckRouteIn(grid, *a.check, a.png.has_value());
+    // An invalid route needs no search; NO SOLUTION needs the answer.
+    if (!checked->fault.empty() && !checked->no_solution) {
+      progress.Stop();
+      std::fprintf(stderr, "kordavin-route: %s: %s\n", Name(*a.check).c_str(), checked->fault.c_str());
+      return 1;
+    }
+  }
   const PictureGeometry geometry = PictureGeometry::Of(grid.m, grid.n, a.size);
   std::optional<HeatMap> heat;
   try {
     if (a.heat) heat.emplace(geometry);
   } catch (const std::bad_alloc&) {
-    throw Failure(*a.png, "no memory for the heat map of " + std::to_string(geometry.width()) + " x " +
-                              std::to_string(geometry.height()) + " pixels");
+    throw Failure(png->name(), "no memory for the heat map of " + std::to_string(geometry.width()) + " x " +
+                                   std::to_string(geometry.height()) + " pixels");
   }
-  Route route;
+
+  progress.Phase("searching");
+  std::optional<LeeScratch> scratch;
   try {
-    LeeScratch scratch(grid.m, grid.n);
-    if (checked && !a.heat) {
-      route.answer = Lee(grid, scratch);
-    } else {
-      route = FindRoute(grid, scratch, {}, heat ? &*heat : nullptr);
-    }
+    scratch.emplace(grid.m, grid.n);
   } catch (const std::bad_alloc&) {
     throw DoesNotFit(input_name, grid.m, grid.n);
   }
-  std::string text;
+  Route route;
+  try {
+    if (checked && !heat) {
+      route.answer = Lee(grid, *scratch, {}, nullptr, progress.LeeTrace());
+    } else {
+      route = FindRoute(grid, *scratch, {}, heat ? &*heat : nullptr, progress.Watch());
+    }
+  } catch (const RouteOutOfMemory& e) {
+    throw Failure(input_name, e.what());
+  }
+  scratch.reset();
+
   std::vector<Position> drawn = route.cells;
   std::string caption = route.answer.found ? std::to_string(route.answer.V + 1) + " slides" : "NO SOLUTION";
+  progress.Phase("writing");
   if (checked) {
     const std::string shortest = route.answer.found ? std::to_string(route.answer.V + 1) : "NO SOLUTION";
     if (checked->no_solution) {
       if (route.answer.found) {
-        throw Failure(Name(*a.check), "the route says NO SOLUTION, but the grid has a route of " + shortest + " slides");
+        progress.Stop();
+        std::fprintf(stderr, "kordavin-route: %s: the route says NO SOLUTION, but the grid has a route of %s slides\n",
+                     Name(*a.check).c_str(), shortest.c_str());
+        return 1;
       }
-      text = "valid: NO SOLUTION\n";
+      std::fputs("valid: NO SOLUTION\n", text.Stream());
     } else {
-      const std::string fault = CheckRoute(grid, *checked);
-      if (!fault.empty()) throw Failure(Name(*a.check), fault);
       caption = std::to_string(checked->slides) + " slides (shortest: " + shortest + ")";
-      text = "valid: " + caption + "\n";
-      drawn = checked->cells;
+      std::fprintf(text.Stream(), "valid: %s\n", caption.c_str());
+      drawn = std::move(checked->cells);
     }
   } else {
-    text = RouteTextOf(route.cells);
+    WriteRoute(text.Stream(), route.cells);
   }
-  WriteOut(a.output, text);
-  if (a.png) DrawPicture(grid, geometry, drawn, heat ? &*heat : nullptr, Caption(a.input, grid, geometry, caption), *a.png);
+  if (png) {
+    progress.Phase("drawing");
+    DrawPicture(grid, geometry, drawn, heat ? &*heat : nullptr, Caption(a.input, grid, geometry, caption), png->Stream(),
+                png->name());
+  }
+  // Every output complete; then devices, then files renamed into place,
+  // then standard output.
+  text.Finish();
+  if (png) png->Finish();
+  progress.Stop();
+  std::vector<Output*> order;
+  for (Output* o : {&text, png ? &*png : nullptr}) {
+    if (o != nullptr && o->direct() && o->name() != kStdout) order.push_back(o);
+  }
+  for (Output* o : {&text, png ? &*png : nullptr}) {
+    if (o != nullptr && !o->direct()) order.push_back(o);
+  }
+  for (Output* o : {&text, png ? &*png : nullptr}) {
+    if (o != nullptr && o->direct() && o->name() == kStdout) order.push_back(o);
+  }
+  for (Output* o : order) o->Commit();
   return 0;
 }
 
@@ -236,23 +300,23 @@ int main(int argc, char** argv) {
   try {
     arguments = Parse(argc, argv);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "kordavin-route: %s\nTry 'kordavin-route --help' for more information.\n", e.what.c_str());
+    if (!e.what.empty()) std::fprintf(stderr, "kordavin-route: %s\n", e.what.c_str());
+    if (e.hint) std::fputs("Try 'kordavin-route --help' for more information.\n", stderr);
     return 2;
   }
-  if (arguments.help) {
-    std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+  if (arguments.help || arguments.version) {
+    std::fputs(arguments.help ? kUsage : VersionText("kordavin-route").c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
   }
-  if (arguments.version) {
-    std::fputs(VersionText("kordavin-route").c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+  Progress progress(!arguments.quiet && isatty(STDERR_FILENO) != 0, Name(arguments.input));
   try {
-    return Run(arguments);
+    return Run(arguments, progress);
   } catch (const Failure& e) {
+    progress.Stop();
     std::fprintf(stderr, "kordavin-route: %s\n", e.what());
   } catch (const std::bad_alloc&) {
-    std::fputs("kordavin-route: out of memory\n", stderr);
+    progress.Stop();
+    std::fprintf(stderr, "kordavin-route: out of memory while %s\n", progress.phase());
   }
-  return 1;
+  return 2;
 }

@@ -83,7 +83,7 @@ using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 }  // namespace
 
 void DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
-                 const HeatMap* heat, const std::string& caption, const std::string& path) {
+                 const HeatMap* heat, const std::string& caption, std::FILE* file, const std::string& path) {
   struct Fonts {
     ~Fonts() { ReleaseFonts(); }  // after every cairo object below is gone
   } fonts;
@@ -196,13 +196,10 @@ void DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<P
   }
   cairo_surface_flush(surface.get());
 
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
   errno = 0;
-  if (!WritePng(file.get(), data, stride, width, height) || std::fflush(file.get()) != 0) {
+  if (!WritePng(file, data, stride, width, height) || std::fflush(file) != 0) {
     throw Failure(path, std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : "the PNG encoder failed"));
   }
-  if (std::fclose(file.release()) != 0) throw Failure(path, std::string("cannot write: ") + std::strerror(errno));
 }
 
 }  // namespace kordavin

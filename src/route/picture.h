@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,9 @@ inline constexpr bool kDrawsPictures = KORDAVIN_PICTURES;
 // What a user installs to have them (Debian packages).
 inline constexpr const char* kPicturePackages = KORDAVIN_PICTURE_PACKAGES;
 
-// Writes the picture to `path`; a file that cannot be written is a Failure
-// naming it. `heat` may be null.
+// Writes the picture as a PNG to `file`, which stays open; a write that
+// fails is a Failure naming `name`. `heat` may be null.
 void DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
-                 const HeatMap* heat, const std::string& caption, const std::string& path);
+                 const HeatMap* heat, const std::string& caption, std::FILE* file, const std::string& name);
 
 }  // namespace kordavin

@@ -102,31 +102,36 @@ void Walk(const Grid& grid, const SlideCounts& counts, Position c, unsigned code
   }
 }
 
-// A sink's fronts and the counts' both.
-class Both final : public FrontSink {
+// The counts' fronts told to up to two more sinks (null ones skipped); the
+// counts alone take the hint, the others keep no planes to fetch.
+class Fan final : public FrontSink {
  public:
-  Both(FrontSink& a, FrontSink& b) : a_(a), b_(b) {}
+  Fan(SlideCounts& counts, FrontSink* a, FrontSink* b) : counts_(counts), a_(a != nullptr ? a : b), b_(a != nullptr ? b : nullptr) {}
+  // The sink to give a search: the counts themselves when no other listens.
+  FrontSink* sink() { return a_ != nullptr ? static_cast<FrontSink*>(this) : &counts_; }
   void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override {
-    a_.Front(count, i, w, bits);
-    b_.Front(count, i, w, bits);
+    counts_.Front(count, i, w, bits);
+    a_->Front(count, i, w, bits);
+    if (b_ != nullptr) b_->Front(count, i, w, bits);
   }
-  void Prefetch(std::int64_t i, std::int64_t w) const override { a_.Prefetch(i, w); }
+  void Prefetch(std::int64_t i, std::int64_t w) const override { counts_.Prefetch(i, w); }
 
  private:
-  FrontSink& a_;
-  FrontSink& b_;
+  SlideCounts& counts_;
+  FrontSink* const a_;
+  FrontSink* const b_;
 };
 
 // Each search's counts, and where Lee found the answer.
 class Counts final : public Trace {
  public:
-  Counts(const Grid& grid, FrontSink* sink)
-      : grid_(grid), first_(grid.m, static_cast<std::int64_t>(grid.W)), sink_(sink),
-        both_(first_, sink != nullptr ? *sink : first_) {}
-  FrontSink* FirstSink() override { return sink_ != nullptr ? static_cast<FrontSink*>(&both_) : &first_; }
+  Counts(const Grid& grid, FrontSink* sink, FrontWatch watch)
+      : grid_(grid), first_(grid.m, static_cast<std::int64_t>(grid.W)), watch_(watch), first_fan_(first_, sink, watch.first) {}
+  FrontSink* FirstSink() override { return first_fan_.sink(); }
   FrontSink* LastSink(std::int64_t origin) override {
     last_.emplace(grid_.m, static_cast<std::int64_t>(grid_.W), origin);
-    return &*last_;
+    last_fan_.emplace(*last_, watch_.last, nullptr);
+    return last_fan_->sink();
   }
   const SlideCounts& first() const { return first_; }
   const SlideCounts& last() const { return *last_; }
@@ -134,9 +139,10 @@ class Counts final : public Trace {
  private:
   const Grid& grid_;
   SlideCounts first_;
-  FrontSink* sink_;
-  Both both_;
+  FrontWatch watch_;
+  Fan first_fan_;
   std::optional<SlideCounts> last_;
+  std::optional<Fan> last_fan_;
 };
 
 // One row: any open cell that is not '#' is reached from a neighbour, a start.
@@ -154,29 +160,41 @@ Route OneRow(const Grid& grid, Answer answer) {
 
 }  // namespace
 
-Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, FrontSink* sink) {
+Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, FrontSink* sink, FrontWatch watch) {
   // Lee answers an empty grid or one row without a wave, and so without
   // counts.
   if (grid.m <= 1 || grid.n == 0) return OneRow(grid, Lee(grid, scratch, options));
-  Counts counts(grid, sink);
+  std::optional<Counts> counts;
+  try {
+    counts.emplace(grid, sink, watch);
+  } catch (const std::bad_alloc&) {
+    const double mb = static_cast<double>(grid.m) * static_cast<double>(grid.W) * 16 / 1e6;
+    throw RouteOutOfMemory("no memory for the route's slide counts (2 bits a cell: " +
+                           std::to_string(static_cast<std::int64_t>(mb + 1)) + " MB)");
+  }
   LeeOptions lee_options = options;
   if (sink != nullptr) lee_options.ends = Ends::kFirstRow;
-  Route route{Lee(grid, scratch, lee_options, nullptr, &counts), {}};
+  Route route{Lee(grid, scratch, lee_options, nullptr, &*counts), {}};
   if (!route.answer.found) return route;
   const std::int64_t last_row = grid.m - 1;
   auto in_first_row = [](Position p) { return p.i == 0; };
   const std::int64_t slides = route.answer.V + 1;
-  if (counts.goal) {
-    route.cells.push_back(*counts.goal);
-    Walk(grid, counts.first(), *counts.goal, SlideCounts::Code(slides), in_first_row, slides, route.cells);
+  try {
+    route.cells.reserve(static_cast<std::size_t>(slides) + 1);
+  } catch (const std::bad_alloc&) {
+    throw RouteOutOfMemory("no memory for the route's " + std::to_string(slides + 1) + " cells");
+  }
+  if (counts->goal) {
+    route.cells.push_back(*counts->goal);
+    Walk(grid, counts->first(), *counts->goal, SlideCounts::Code(slides), in_first_row, slides, route.cells);
     std::reverse(route.cells.begin(), route.cells.end());
   } else {
-    assert(counts.meeting);
-    const Position met = *counts.meeting;
+    assert(counts->meeting);
+    const Position met = *counts->meeting;
     route.cells.push_back(met);
-    Walk(grid, counts.first(), met, counts.first().Get(met.i, met.j), in_first_row, slides, route.cells);
+    Walk(grid, counts->first(), met, counts->first().Get(met.i, met.j), in_first_row, slides, route.cells);
     std::reverse(route.cells.begin(), route.cells.end());
-    Walk(grid, counts.last(), met, counts.last().Get(met.i, met.j), [last_row](Position p) { return p.i == last_row; },
+    Walk(grid, counts->last(), met, counts->last().Get(met.i, met.j), [last_row](Position p) { return p.i == last_row; },
          slides, route.cells);
   }
   if (route.cells.size() != static_cast<std::size_t>(slides) + 1) {

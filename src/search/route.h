@@ -34,6 +34,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "basics.h"
@@ -49,10 +51,31 @@ struct Route {
   std::vector<Position> cells;  // empty without a solution
 };
 
-// Throws std::bad_alloc when the first row's counts cannot be had, and
-// std::logic_error where the walk could not go on (a fault of the program,
-// never of the grid: it would otherwise loop).
-Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options = {}, FrontSink* sink = nullptr);
+// What the route needs beyond the search's memory and could not have: the
+// first row's slide counts, or the route's cells. what() says which, and
+// how much, for the user.
+class RouteOutOfMemory : public std::bad_alloc {
+ public:
+  explicit RouteOutOfMemory(std::string what) : what_(std::move(what)) {}
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  std::string what_;
+};
+
+// Sinks that are told the fronts of the first row's search and of the last
+// row's, beside the counts, without changing which searches run (a
+// progress display); either may be null. The last row's is told on the
+// thread that runs its waves.
+struct FrontWatch {
+  FrontSink* first = nullptr;
+  FrontSink* last = nullptr;
+};
+
+// Throws RouteOutOfMemory, and std::logic_error where the walk could not go
+// on (a fault of the program, never of the grid: it would otherwise loop).
+Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options = {}, FrontSink* sink = nullptr,
+                FrontWatch watch = {});
 
 // Slide counts modulo 3 of the cells of the instance's rows [origin, m): per
 // cell 0 (not counted) or 1 + count mod 3, 2 bits; word w of a grid row owns

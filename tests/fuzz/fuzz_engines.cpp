@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kordavin::Route route = kordavin::FindRoute(grid, scratch, kordavin::testing::Verified(options));
     if (kordavin::AnswerText(route.answer) != answer) std::abort();
     if (route.cells.size() != (found ? static_cast<std::size_t>(plain.V) + 2 : 0)) std::abort();
-    if (found && !kordavin::CheckRoute(grid, kordavin::ParseRoute(kordavin::RouteTextOf(route.cells), "")).empty()) {
+    if (found && !kordavin::CheckRoute(grid, kordavin::RouteTextOf(route.cells), "").fault.empty()) {
       std::abort();
     }
   }
