@@ -35,9 +35,9 @@ TEST(Picture, GeometryKeepsBothSidesWithinTheSize) {
     const PictureGeometry g = PictureGeometry::Of(c.m, c.n, c.size);
     EXPECT_EQ(g.s, c.s) << c.m << " x " << c.n;
     EXPECT_EQ(g.c, c.c) << c.m << " x " << c.n;
-    EXPECT_EQ(g.width(), c.width) << c.m << " x " << c.n;
+    EXPECT_EQ(g.grid_width(), c.width) << c.m << " x " << c.n;
     EXPECT_EQ(g.rows, c.rows) << c.m << " x " << c.n;
-    EXPECT_LE(std::max(g.width(), g.height() - kBandPixels), c.size);
+    EXPECT_LE(std::max(g.grid_width(), g.grid_height()), c.size);
   }
 }
 
@@ -83,11 +83,15 @@ struct Drawn {
   std::string path;
   PictureGeometry geometry;
   Route route;
+  PictureLayout layout;
   ~Drawn() { std::filesystem::remove(path); }
+  // The centre of cell (i, j) of a grid drawn a pixel or more a cell.
+  double X(int j) const { return layout.grid.x + static_cast<double>(geometry.c) * (j + 0.5); }
+  double Y(int i) const { return layout.grid.y + static_cast<double>(geometry.c) * (i + 0.5); }
 };
 
 // Draws `text` at `size` pixels, with or without the heat.
-std::unique_ptr<Drawn> Draw(const std::string& text, std::int64_t size, bool heat) {
+std::unique_ptr<Drawn> Draw(const std::string& text, std::int64_t size, bool heat, const std::string& caption = "caption") {
   auto d = std::make_unique<Drawn>();
   std::string tmpl = (std::filesystem::temp_directory_path() / "kordavin-picture-XXXXXX").string();
   close(mkstemp(tmpl.data()));
@@ -98,7 +102,7 @@ std::unique_ptr<Drawn> Draw(const std::string& text, std::int64_t size, bool hea
   LeeScratch scratch(grid.m, grid.n);
   d->route = FindRoute(grid, scratch, {}, heat ? &map : nullptr);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(d->path.c_str(), "wb"), &std::fclose);
-  DrawPicture(grid, d->geometry, d->route.cells, heat ? &map : nullptr, "caption", file.get(), d->path);
+  d->layout = DrawPicture(grid, d->geometry, d->route.cells, heat ? &map : nullptr, caption, file.get(), d->path);
   return d;
 }
 
@@ -110,9 +114,10 @@ TEST(Picture, CellsOfSeveralPixels) {
   const Png png(d->path);
   ASSERT_TRUE(png.ok());
   ASSERT_EQ(d->geometry.c, 20);
-  EXPECT_EQ(png.width(), 100);
-  EXPECT_EQ(png.height(), 100 + kBandPixels);
-  auto centre = [&](int i, int j) { return png.At(20 * j + 10, 20 * i + 10); };
+  EXPECT_EQ(d->layout.grid.w, 100);
+  EXPECT_EQ(png.width(), kMinPictureWidth);
+  EXPECT_EQ(png.height(), d->layout.height);
+  auto centre = [&](int i, int j) { return png.At(d->X(j), d->Y(i)); };
   EXPECT_EQ(centre(1, 0), kBlockedColour);
   EXPECT_EQ(centre(3, 4), kBlockedColour);
   EXPECT_EQ(centre(0, 0), kOpenColour);
@@ -121,7 +126,8 @@ TEST(Picture, CellsOfSeveralPixels) {
   EXPECT_EQ(centre(1, 4), kRouteColour);
   EXPECT_EQ(centre(0, 4), kStartColour);
   EXPECT_EQ(centre(4, 0), kGoalColour);
-  EXPECT_EQ(png.At(20 * 2 + 2, 20 * 2 + 2), kHashColour);  // the '#' cell, beside the route
+  EXPECT_EQ(png.At(d->X(2) - 8, d->Y(2) - 8), kHashColour);  // the '#' cell, beside the route
+  EXPECT_EQ(png.At(1, 1), kFrameColour);
 }
 
 TEST(Picture, HeatColoursReachedCellsByTheirCount) {
@@ -130,11 +136,11 @@ TEST(Picture, HeatColoursReachedCellsByTheirCount) {
   ASSERT_TRUE(png.ok());
   // Counts: the first row 0, (2, 4) 1, row 2's cells 2, the goal never
   // counted (the search ends in its wave). The largest count is 2.
-  auto centre = [&](int i, int j) { return png.At(20 * j + 10, 20 * i + 10); };
+  auto centre = [&](int i, int j) { return png.At(d->X(j), d->Y(i)); };
   EXPECT_EQ(centre(0, 1), Viridis(0));
-  EXPECT_EQ(png.At(20 * 4 + 2, 20 * 2 + 2), Viridis(0.5));  // (2, 4), beside the route line
-  EXPECT_EQ(png.At(20 * 3 + 2, 20 * 2 + 2), Viridis(1));    // (2, 3)
-  EXPECT_EQ(centre(4, 4), kOpenColour);                      // not reached
+  EXPECT_EQ(png.At(d->X(4) - 8, d->Y(2) - 8), Viridis(0.5));  // (2, 4), beside the route line
+  EXPECT_EQ(png.At(d->X(3) - 8, d->Y(2) - 8), Viridis(1));    // (2, 3)
+  EXPECT_EQ(centre(4, 4), kOpenColour);                        // not reached
   EXPECT_EQ(centre(1, 0), kBlockedColour);
 }
 
@@ -150,15 +156,83 @@ TEST(Picture, ScaledDownBlocksShowTheirBlockedShare) {
   const Png png(d->path);
   ASSERT_TRUE(png.ok());
   EXPECT_EQ(d->geometry.s, 3);
-  EXPECT_EQ(png.width(), 100);
-  EXPECT_EQ(png.height(), 100 + kBandPixels);
-  EXPECT_EQ(png.At(10, 50), kBlockedColour);
-  const Rgb third{static_cast<std::uint8_t>(255 - (255 - 34) / 3.0 + 0.5), static_cast<std::uint8_t>(255 - (255 - 34) / 3.0 + 0.5),
-                  static_cast<std::uint8_t>(255 - (255 - 34) / 3.0 + 0.5)};
-  EXPECT_EQ(png.At(50, 50), third);
+  EXPECT_EQ(d->layout.grid.w, 100);
+  EXPECT_EQ(d->layout.grid.h, 100);
+  const double x = d->layout.grid.x, y = d->layout.grid.y;
+  EXPECT_EQ(png.At(x + 10, y + 50), kBlockedColour);
+  const auto third = static_cast<std::uint8_t>(255 - (255 - 34) / 3.0 + 0.5);
+  EXPECT_EQ(png.At(x + 50, y + 50), (Rgb{third, third, third}));
   // The right third is open; the route, one slide straight down a column
   // at its left edge, passes far from x = 97 (columns 291 to 293).
-  EXPECT_EQ(png.At(97, 50), kOpenColour) << "route at column " << d->route.cells.front().j;
+  EXPECT_EQ(png.At(x + 97, y + 50), kOpenColour) << "route at column " << d->route.cells.front().j;
+}
+
+// The layout at every size and on every shape: the caption, legend and
+// keys inside the picture, none over another, nothing drawn in the band
+// outside them (so no text runs past its place or is cut), each of them
+// drawn, the grid above the band, and the discs inside the picture.
+TEST(Picture, NothingOverlapsOrIsCutAtAnySizeAndShape) {
+  struct Shape {
+    const char* what;
+    std::string text;
+  };
+  std::vector<std::string> tall(300, "0"), wide = {std::string(300, '0'), std::string(300, '0')};
+  std::vector<std::string> hashes(40, std::string(40, '0'));
+  hashes[20] = std::string(39, '#') + "0";
+  const std::vector<Shape> shapes = {
+      {"1 x 1", InstanceText({"0"}, 1, 1)},
+      {"the maze", kMaze},
+      {"tall", InstanceText(tall, 300, 1)},
+      {"wide", InstanceText(wide, 2, 300)},
+      {"closed", InstanceText({"00", "11", "00"}, 3, 2)},
+      {"a '#' row", InstanceText(hashes, 40, 40)},
+  };
+  const std::string long_name(150, 'x');
+  for (const Shape& shape : shapes) {
+    for (const std::int64_t size : {100, 137, 300, 2000, 10000}) {
+      for (const bool heat : {false, true}) {
+        for (const std::string& caption : {std::string("grid.in: a caption of some words, and more words"), long_name}) {
+          SCOPED_TRACE(std::string(shape.what) + " at " + std::to_string(size) + (heat ? " with heat" : "") + ", " +
+                       caption.substr(0, 10));
+          const auto d = Draw(shape.text, size, heat, caption);
+          const PictureLayout& l = d->layout;
+          const Png png(d->path);
+          ASSERT_TRUE(png.ok());
+          ASSERT_EQ(png.width(), l.width);
+          ASSERT_EQ(png.height(), l.height);
+          const Box picture{0, 0, static_cast<double>(l.width), static_cast<double>(l.height)};
+          auto inside = [](const Box& in, const Box& out) {
+            return in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w && in.y + in.h <= out.y + out.h;
+          };
+          EXPECT_TRUE(inside(l.grid, {0, 0, picture.w, l.band_top}));
+          for (const Box& disc : l.discs) EXPECT_TRUE(inside(disc, {0, 0, picture.w, l.band_top}));
+          EXPECT_EQ(l.discs.size(), d->route.cells.empty() ? 0u : 2u);
+          for (std::size_t a = 0; a < l.parts.size(); ++a) {
+            EXPECT_TRUE(inside(l.parts[a], {0, l.band_top, picture.w, picture.h - l.band_top})) << "part " << a;
+            for (std::size_t b = a + 1; b < l.parts.size(); ++b) {
+              EXPECT_FALSE(l.parts[a].Overlaps(l.parts[b])) << "parts " << a << " and " << b;
+            }
+          }
+          std::vector<int> ink(l.parts.size(), 0);
+          int stray = 0;
+          for (int y = static_cast<int>(l.band_top); y < l.height; ++y) {
+            for (int x = 0; x < l.width; ++x) {
+              if (png.At(x, y) == kBandColour) continue;
+              bool placed = false;
+              for (std::size_t k = 0; k < l.parts.size(); ++k) {
+                if (l.parts[k].Contains(x, y)) {
+                  ++ink[k];
+                  placed = true;
+                }
+              }
+              if (!placed && stray++ == 0) ADD_FAILURE() << "drawn outside every part at " << x << ", " << y;
+            }
+          }
+          for (std::size_t k = 0; k < l.parts.size(); ++k) EXPECT_GT(ink[k], 0) << "part " << k << " not drawn";
+        }
+      }
+    }
+  }
 }
 
 TEST(Picture, AFailedWriteIsAFailureNamingTheFile) {

@@ -223,8 +223,8 @@ int Run(const Arguments& a, Progress& progress) {
   try {
     if (a.heat) heat.emplace(geometry);
   } catch (const std::bad_alloc&) {
-    throw Failure(png->name(), "no memory for the heat map of " + std::to_string(geometry.width()) + " x " +
-                                   std::to_string(geometry.height()) + " pixels");
+    throw Failure(png->name(), "no memory for the heat map of " + std::to_string(geometry.grid_width()) + " x " +
+                                   std::to_string(geometry.grid_height()) + " pixels");
   }
 
   progress.Phase("searching");

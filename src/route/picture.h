@@ -5,14 +5,22 @@
 // s x s cells, s the least that brings both sides within `size` blocks;
 // each block is one pixel, as dark as the share of blocked cells in it. A
 // smaller grid is drawn with each cell a square of c pixels, c the largest
-// that keeps both sides within `size` pixels (at most kMaxCellPixels). A
-// band of kBandPixels under the grid holds the caption (and the heat
-// legend). The route is drawn exactly, from cell centre to cell centre, in
+// that keeps both sides within `size` pixels (at most kMaxCellPixels). The
+// route is drawn exactly, from cell centre to cell centre, in
 // kRouteColour, with the start and the goal marked by discs.
+// Layout: the grid's drawing sits in a frame wide enough that the discs,
+// wherever the route begins and ends, lie inside the picture; under it a
+// band holds the caption (wrapped to the picture's width), with the heat the
+// legend (its title, the colour bar from 0 to the largest count), and the
+// keys (blocked, '#' where the grid shows it, the route, start, goal),
+// flowed onto as many lines as they need. The picture is at least
+// kMinPictureWidth wide, so that the band has room however narrow the
+// grid; nothing in it overlaps or is cut, at any size and shape, which the
+// returned PictureLayout lets the tests check against the pixels.
 // Heat: HeatMap, told each front of the search (search/front_sink.h), keeps
 // per block the slide count of its first reached cell; those blocks are
 // drawn in a perceptual colour map (viridis), darkened by their blocked
-// share, with a legend from 0 to the largest count.
+// share.
 // Cost: O(m W + blocks + cells of the fronts) with the heat; memory 4 bytes
 // a pixel, 8 with the heat. Tested by tests/picture_test.cpp, which reads
 // the PNG back.
@@ -31,7 +39,7 @@ namespace kordavin {
 
 inline constexpr std::int64_t kDefaultPictureSize = 2000;
 inline constexpr std::int64_t kMaxCellPixels = 32;
-inline constexpr std::int64_t kBandPixels = 36;
+inline constexpr std::int64_t kMinPictureWidth = 240;
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -48,8 +56,9 @@ struct PictureGeometry {
   std::int64_t s = 1;  // cells a block side
   std::int64_t c = 1;  // pixels a block side
   std::int64_t rows = 0, columns = 0;  // blocks
-  std::int64_t width() const { return columns * c; }
-  std::int64_t height() const { return rows * c + kBandPixels; }
+  // The grid's drawing, in pixels.
+  std::int64_t grid_width() const { return columns * c; }
+  std::int64_t grid_height() const { return rows * c; }
 
   static PictureGeometry Of(std::int64_t m, std::int64_t n, std::int64_t size);
 };
@@ -87,9 +96,27 @@ inline constexpr bool kDrawsPictures = KORDAVIN_PICTURES;
 // What a user installs to have them (Debian packages).
 inline constexpr const char* kPicturePackages = KORDAVIN_PICTURE_PACKAGES;
 
-// Writes the picture as a PNG to `file`, which stays open; a write that
-// fails is a Failure naming `name`. `heat` may be null.
-void DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
+// Where DrawPicture put things, in pixels: boxes hold what is drawn in
+// them (text by its ink), with a pixel to spare for antialiasing.
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool Contains(double px, double py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+  bool Overlaps(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+struct PictureLayout {
+  int width = 0, height = 0;
+  Box grid;                // the cells
+  double band_top = 0;     // the band under the frame
+  std::vector<Box> parts;  // every text and mark in the band
+  std::vector<Box> discs;  // the start's and the goal's, rings included
+};
+inline constexpr Rgb kFrameColour{225, 225, 225};
+inline constexpr Rgb kBandColour{245, 245, 245};
+
+// Writes the picture as a PNG to `file`, which stays open, and says where
+// it put things; a write that fails is a Failure naming `name`. `heat` may
+// be null.
+PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
                  const HeatMap* heat, const std::string& caption, std::FILE* file, const std::string& name);
 
 }  // namespace kordavin
