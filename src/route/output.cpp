@@ -137,10 +137,7 @@ Output Output::Open(const std::string& arg, const std::string& stdout_name) {
   // The temporary file: beside the target, hidden, named after it.
   const std::filesystem::path target(s->target);
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  std::string hidden = ".";  // appended, not "." + ...: g++ 12 warns falsely (-Wrestrict) on that
-  hidden += target.filename().string();
-  hidden += ".XXXXXX";
-  std::string pattern = (folder / hidden).string();
+  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   if (pattern.size() >= PATH_MAX) Fail(arg, "cannot open", ENAMETOOLONG);
   InstallHandlers();
   {
