@@ -168,8 +168,9 @@ CheckedRoute CheckRoute(const Grid& grid, Input& in, bool keep_cells) {
   }
   const std::vector<std::string_view> first = Words(line);
   const bool no_solution = first.size() == 2 && first[0] == "NO" && first[1] == "SOLUTION";
-  const std::optional<std::int64_t> stated = first.size() == 1 ? Number(first[0]) : std::nullopt;
-  if (!no_solution && (!stated || *stated < 0)) {
+  // The count the first line states; -1 where it states none.
+  const std::int64_t stated = first.size() == 1 ? Number(first[0]).value_or(-1) : -1;
+  if (!no_solution && stated < 0) {
     throw fail(1, "expected the number of slides or NO SOLUTION, found " + Shown(line));
   }
   const std::string stated_text(first[0]);  // `first` views `line`, which the loop reuses
@@ -194,7 +195,7 @@ CheckedRoute CheckRoute(const Grid& grid, Input& in, bool keep_cells) {
     route.fault = "the route says NO SOLUTION";
     return route;
   }
-  return checker.Finish(*stated, stated_text);
+  return checker.Finish(stated, stated_text);
 }
 
 CheckedRoute CheckRoute(const Grid& grid, std::string_view text, const std::string& name, bool keep_cells) {
