@@ -131,7 +131,9 @@ Arguments Parse(int argc, char** argv) {
                      false};
   }
   if (a.heat && !a.png) throw UsageError{"--heat draws into the picture: give --png FILE too"};
-  if (a.check && *a.check == "-" && a.input == "-") throw UsageError{"the grid and the route cannot both come from standard input"};
+  if (a.check && *a.check == "-" && a.input == "-") {
+    throw UsageError{"the grid and the route cannot both come from standard input"};
+  }
   for (const auto* file : {&a.output, &a.png, &a.check}) {
     if (*file && file->value().empty()) throw UsageError{"an empty file name"};
   }

@@ -237,7 +237,8 @@ Band LayOutBand(const Typesetter& type, double width, const std::string& caption
     }
     mark.box = {x, y + (line_height - kSwatch) / 2, kSwatch, kSwatch};
     band.marks.push_back(mark);
-    band.lines.push_back(type.Place(label, kLegendPixels, x + kSwatch + 4, y + (line_height - type.LineHeight(kLegendPixels)) / 2));
+    const double text_top = y + (line_height - type.LineHeight(kLegendPixels)) / 2;
+    band.lines.push_back(type.Place(label, kLegendPixels, x + kSwatch + 4, text_top));
     x += w + 12;
   }
   y += line_height;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 
 namespace kordavin {
 
@@ -16,7 +17,12 @@ void Progress::Search::Front(std::int32_t count, std::int64_t i, std::int64_t, s
 }
 
 Progress::Progress(bool show, std::string name) : show_(show), name_(std::move(name)) {
-  if (show_) thread_ = std::thread([this] { Loop(); });
+  if (!show_) return;
+  try {
+    thread_ = std::thread([this] { Loop(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the run goes on without its progress line.
+  }
 }
 
 Progress::~Progress() { Stop(); }

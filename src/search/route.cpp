@@ -106,7 +106,8 @@ void Walk(const Grid& grid, const SlideCounts& counts, Position c, unsigned code
 // counts alone take the hint, the others keep no planes to fetch.
 class Fan final : public FrontSink {
  public:
-  Fan(SlideCounts& counts, FrontSink* a, FrontSink* b) : counts_(counts), a_(a != nullptr ? a : b), b_(a != nullptr ? b : nullptr) {}
+  Fan(SlideCounts& counts, FrontSink* a, FrontSink* b)
+      : counts_(counts), a_(a != nullptr ? a : b), b_(a != nullptr ? b : nullptr) {}
   // The sink to give a search: the counts themselves when no other listens.
   FrontSink* sink() { return a_ != nullptr ? static_cast<FrontSink*>(this) : &counts_; }
   void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override {
@@ -126,7 +127,8 @@ class Fan final : public FrontSink {
 class Counts final : public Trace {
  public:
   Counts(const Grid& grid, FrontSink* sink, FrontWatch watch)
-      : grid_(grid), first_(grid.m, static_cast<std::int64_t>(grid.W)), watch_(watch), first_fan_(first_, sink, watch.first) {}
+      : grid_(grid), first_(grid.m, static_cast<std::int64_t>(grid.W)), watch_(watch),
+        first_fan_(first_, sink, watch.first) {}
   FrontSink* FirstSink() override { return first_fan_.sink(); }
   FrontSink* LastSink(std::int64_t origin) override {
     last_.emplace(grid_.m, static_cast<std::int64_t>(grid_.W), origin);
