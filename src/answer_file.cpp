@@ -18,7 +18,7 @@ AnswerFile::~AnswerFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-void WriteAndClose(std::FILE* file, const std::string& path, const std::string& text) {
+void WriteAndClose(std::FILE* file, const std::string& path, std::string_view text) {
   int error = 0;
   if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) error = errno;
   if (std::fclose(file) != 0 && error == 0) error = errno;

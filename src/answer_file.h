@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "basics.h"
 
@@ -22,7 +23,7 @@ std::string AnswerText(const Answer& answer);
 // Writes `text` to the open `file` and closes it. A full disk may only show
 // at the flush or the close; each is checked, and the first error the
 // system reports is thrown as a Failure naming `path` ("cannot write").
-void WriteAndClose(std::FILE* file, const std::string& path, const std::string& text);
+void WriteAndClose(std::FILE* file, const std::string& path, std::string_view text);
 
 class AnswerFile {
  public:

@@ -24,15 +24,6 @@
 namespace kordavin {
 namespace {
 
-// The search's memory for `grid`, or the Failure that the grid does not fit.
-LeeScratch ScratchFor(const Grid& grid) {
-  try {
-    return LeeScratch(grid.m, grid.n);
-  } catch (const std::bad_alloc&) {
-    throw DoesNotFit(kInputFile, grid.m, grid.n);
-  }
-}
-
 constexpr char kHelp[] = R"help(Usage: kordavin
 Reads the grid in kordavin07.in of the current folder and writes to
 kordavin.out the fewest straight slides, minus one, that bring a piece from
@@ -90,7 +81,7 @@ int main(int argc, char** argv) {
   if (PrintRequested(argc, argv, status)) return status;
   try {
     Grid grid = Read(kInputFile);
-    LeeScratch scratch = ScratchFor(grid);
+    LeeScratch scratch = LeeScratch::For(kInputFile, grid.m, grid.n);
     AnswerFile answer_file(kAnswerFile);
     answer_file.Write(Lee(grid, scratch));
     return 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace kordavin {
@@ -203,10 +204,25 @@ CheckedRoute CheckRoute(const Grid& grid, std::string_view text, const std::stri
   return CheckRoute(grid, in, keep_cells);
 }
 
+void WriteRoute(std::FILE* file, const std::vector<Position>& cells) {
+  if (cells.empty()) {
+    std::fputs("NO SOLUTION\n", file);
+    return;
+  }
+  std::fprintf(file, "%zu\n", cells.size() - 1);
+  for (const Position& c : cells) std::fprintf(file, "%d %d\n", c.i, c.j);
+}
+
 std::string RouteTextOf(const std::vector<Position>& cells) {
-  if (cells.empty()) return "NO SOLUTION\n";
-  std::string text = std::to_string(cells.size() - 1) + "\n";
-  for (const Position& c : cells) text += std::to_string(c.i) + " " + std::to_string(c.j) + "\n";
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = open_memstream(&data, &size);
+  if (memory == nullptr) throw std::bad_alloc();
+  WriteRoute(memory, cells);
+  const bool written = std::fclose(memory) == 0;
+  std::string text(data, written ? size : 0);
+  std::free(data);
+  if (!written) throw std::bad_alloc();
   return text;
 }
 

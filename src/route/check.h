@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,9 @@ CheckedRoute CheckRoute(const Grid& grid, Input& in, bool keep_cells = false);
 // The same for text in memory, its messages naming `name`.
 CheckedRoute CheckRoute(const Grid& grid, std::string_view text, const std::string& name, bool keep_cells = false);
 
-// The route text for cells of a found route, or "NO SOLUTION\n".
+// Writes the route text for cells of a found route, or "NO SOLUTION\n", a
+// line at a time (a route may be long); RouteTextOf returns the same text.
+void WriteRoute(std::FILE* file, const std::vector<Position>& cells);
 std::string RouteTextOf(const std::vector<Position>& cells);
 
 }  // namespace kordavin

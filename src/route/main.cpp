@@ -183,15 +183,6 @@ CheckedRoute CheckRouteIn(const Grid& grid, const std::string& arg, bool keep_ce
   return std::move(*checked);
 }
 
-void WriteRoute(std::FILE* file, const std::vector<Position>& cells) {
-  if (cells.empty()) {
-    std::fputs("NO SOLUTION\n", file);
-    return;
-  }
-  std::fprintf(file, "%zu\n", cells.size() - 1);
-  for (const Position& c : cells) std::fprintf(file, "%d %d\n", c.i, c.j);
-}
-
 // The picture's caption: the input, its size, and what the route is.
 std::string Caption(const std::string& input, const Grid& grid, const PictureGeometry& g, const std::string& route) {
   std::string text = Name(input) + ": " + std::to_string(grid.m) + " x " + std::to_string(grid.n) + ", " + route;
@@ -209,16 +200,18 @@ int Run(const Arguments& a, Progress& progress) {
   progress.Phase("reading the grid");
   Grid grid = ReadGrid(a.input);
   progress.Rows(grid.m);
+  // An invalid route: named on stderr, exit 1, no output written.
+  auto invalid = [&](const std::string& fault) {
+    progress.Stop();
+    std::fprintf(stderr, "kordavin-route: %s: %s\n", Name(*a.check).c_str(), fault.c_str());
+    return 1;
+  };
   std::optional<CheckedRoute> checked;
   if (a.check) {
     progress.Phase("checking the route");
     checked = CheckRouteIn(grid, *a.check, a.png.has_value());
     // An invalid route needs no search; NO SOLUTION needs the answer.
-    if (!checked->fault.empty() && !checked->no_solution) {
-      progress.Stop();
-      std::fprintf(stderr, "kordavin-route: %s: %s\n", Name(*a.check).c_str(), checked->fault.c_str());
-      return 1;
-    }
+    if (!checked->fault.empty() && !checked->no_solution) return invalid(checked->fault);
   }
   const PictureGeometry geometry = PictureGeometry::Of(grid.m, grid.n, a.size);
   std::optional<HeatMap> heat;
@@ -230,12 +223,7 @@ int Run(const Arguments& a, Progress& progress) {
   }
 
   progress.Phase("searching");
-  std::optional<LeeScratch> scratch;
-  try {
-    scratch.emplace(grid.m, grid.n);
-  } catch (const std::bad_alloc&) {
-    throw DoesNotFit(input_name, grid.m, grid.n);
-  }
+  std::optional<LeeScratch> scratch = LeeScratch::For(input_name, grid.m, grid.n);
   Route route;
   try {
     if (checked && !heat) {
@@ -255,10 +243,7 @@ int Run(const Arguments& a, Progress& progress) {
     const std::string shortest = route.answer.found ? std::to_string(route.answer.V + 1) : "NO SOLUTION";
     if (checked->no_solution) {
       if (route.answer.found) {
-        progress.Stop();
-        std::fprintf(stderr, "kordavin-route: %s: the route says NO SOLUTION, but the grid has a route of %s slides\n",
-                     Name(*a.check).c_str(), shortest.c_str());
-        return 1;
+        return invalid("the route says NO SOLUTION, but the grid has a route of " + shortest + " slides");
       }
       std::fputs("valid: NO SOLUTION\n", text.Stream());
     } else {
@@ -279,17 +264,12 @@ int Run(const Arguments& a, Progress& progress) {
   text.Finish();
   if (png) png->Finish();
   progress.Stop();
-  std::vector<Output*> order;
-  for (Output* o : {&text, png ? &*png : nullptr}) {
-    if (o != nullptr && o->direct() && o->name() != kStdout) order.push_back(o);
+  auto rank = [](const Output& o) { return o.is_stdout() ? 2 : o.direct() ? 0 : 1; };
+  for (int r = 0; r <= 2; ++r) {
+    for (Output* o : {&text, png ? &*png : nullptr}) {
+      if (o != nullptr && rank(*o) == r) o->Commit();
+    }
   }
-  for (Output* o : {&text, png ? &*png : nullptr}) {
-    if (o != nullptr && !o->direct()) order.push_back(o);
-  }
-  for (Output* o : {&text, png ? &*png : nullptr}) {
-    if (o != nullptr && o->direct() && o->name() == kStdout) order.push_back(o);
-  }
-  for (Output* o : order) o->Commit();
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "answer_file.h"
 #include "basics.h"
 
 namespace kordavin {
@@ -106,6 +107,7 @@ Output::~Output() = default;
 const std::string& Output::name() const { return state_->name; }
 std::FILE* Output::Stream() { return state_->stream; }
 bool Output::direct() const { return state_->direct; }
+bool Output::is_stdout() const { return state_->is_stdout; }
 
 Output Output::Open(const std::string& arg, const std::string& stdout_name) {
   auto s = std::make_unique<State>();
@@ -183,10 +185,7 @@ void Output::Commit() {
   } else if (s.direct) {
     std::FILE* file = std::fopen(s.target.c_str(), "wb");
     if (file == nullptr) Fail(s.name, "cannot open", errno);
-    int error = 0;
-    if (std::fwrite(s.memory, 1, s.size, file) != s.size || std::fflush(file) != 0) error = errno;
-    if (std::fclose(file) != 0 && error == 0) error = errno;
-    if (error != 0) Fail(s.name, "cannot write", error);
+    WriteAndClose(file, s.name, {s.memory, s.size});
   } else {
     Blocked blocked;
     if (std::rename(g_paths[s.slot], s.target.c_str()) != 0) Fail(s.name, "cannot write", errno);

@@ -47,6 +47,7 @@ class Output {
   // outputs are committed before the renamed ones, so that one that fails
   // (/dev/full) leaves every file as it was.
   bool direct() const;
+  bool is_stdout() const;
   void Commit();
 
  private:

@@ -52,4 +52,12 @@ LeeScratch::LeeScratch(std::int32_t m, std::int32_t n) {
   notes_next = {reinterpret_cast<WordNote*>(p + note_bytes), notes};
 }
 
+LeeScratch LeeScratch::For(const std::string& file, std::int32_t m, std::int32_t n) {
+  try {
+    return LeeScratch(m, n);
+  } catch (const std::bad_alloc&) {
+    throw DoesNotFit(file, m, n);
+  }
+}
+
 }  // namespace kordavin

@@ -26,6 +26,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <string>
 
 #include "basics.h"
 
@@ -53,6 +54,9 @@ class LeeScratch {
  public:
   LeeScratch() = default;
   LeeScratch(std::int32_t m, std::int32_t n);
+  // The scratch for the grid of m x n cells read from `file`, or the
+  // Failure that it does not fit in memory (DoesNotFit), for the programs.
+  static LeeScratch For(const std::string& file, std::int32_t m, std::int32_t n);
 
   std::span<Position> c1, c2;                   // the front and the next wave, per-cell step
   std::span<WordNote> notes_front, notes_next;  // the words they gained, bit-row step
