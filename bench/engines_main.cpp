@@ -40,9 +40,10 @@ void RunBits(const LeeOptions& options, bool report) {
   Grid grid = Read();
   LeeScratch scratch(grid.m, grid.n);
   AnswerFile out;
-  WaveCounts counts;
-  out.Write(Lee(grid, scratch, options, &counts));
+  const LeeResult result = Lee(grid, scratch, options);
+  out.Write(result.answer);
   if (report) {
+    const WaveCounts& counts = result.counts;
     std::fprintf(stderr, "waves: %lld per-cell, %lld bit-row\n", static_cast<long long>(counts.per_cell),
                  static_cast<long long>(counts.bit_rows));
   }

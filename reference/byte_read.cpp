@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "input.h"
+#include "instance_format.h"
 
 namespace kordavin {
 namespace {

@@ -64,6 +64,13 @@ inline constexpr int kSlots = 4;
 // Words allocated past the last row's in each plane, for the AVX2 passes.
 inline constexpr std::size_t kTailWords = 16;
 
+// Bits [0, count) of a word, for count in [0, 64].
+inline constexpr std::uint64_t LowBits(std::int64_t count) {
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+// The bits of a row's last word that lie in the row of n columns.
+inline constexpr std::uint64_t LastWordBits(std::int64_t n) { return LowBits(n % 64 == 0 ? 64 : n % 64); }
+
 // Words per row of n columns.
 inline std::size_t RowWords(std::int64_t n) { return (static_cast<std::size_t>(n) + 63) / 64; }
 

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     Grid grid = Read(kInputFile);
     LeeScratch scratch = LeeScratch::For(kInputFile, grid.m, grid.n);
     AnswerFile answer_file(kAnswerFile);
-    answer_file.Write(Lee(grid, scratch));
+    answer_file.Write(Lee(grid, scratch).answer);
     return 0;
   } catch (const Failure& e) {
     std::fprintf(stderr, "kordavin: %s\n", e.what());

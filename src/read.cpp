@@ -5,7 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "classify.h"
+#include "instance_format.h"
+#include "kernels/classify.h"
+#include "kernels/table.h"
 
 namespace kordavin {
 namespace {
@@ -20,13 +22,9 @@ inline void Put(std::uint64_t* row, std::size_t col, std::uint64_t bits) {
   if (off != 0 && (bits >> (64 - off)) != 0) row[kSlots * (w + 1)] |= bits >> (64 - off);
 }
 
-inline std::uint64_t LowBits(std::size_t count) {
-  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-}
-
 struct BitSink {
   Grid& g;
-  ClassifyFn classify = ActiveClassifier();
+  ByteMasks (*classify)(const char*) = ActiveKernels().classify;
   bool sized = false;
 
   void Begin(std::int32_t m, std::int32_t n) {
@@ -49,7 +47,7 @@ struct BitSink {
         p = tail;
       }
       const ByteMasks masks = classify(p);
-      const std::uint64_t valid = LowBits(take);
+      const std::uint64_t valid = LowBits(static_cast<std::int64_t>(take));
       Put(open, col, ~masks.blocked & valid);
       const std::uint64_t h = masks.hash & valid;
       if (h != 0) {
@@ -70,7 +68,7 @@ struct BitSink {
     const auto n = static_cast<std::size_t>(g.n);
     for (std::size_t col = stored; col < n;) {
       const std::size_t take = std::min<std::size_t>(64 - (col & 63), n - col);
-      open[kSlots * (col >> 6)] |= LowBits(take) << (col & 63);
+      open[kSlots * (col >> 6)] |= LowBits(static_cast<std::int64_t>(take)) << (col & 63);
       col += take;
     }
   }

@@ -4,7 +4,7 @@
 // Each form forces a path that the shipped choice may take only on large
 // grids or on some processors: each step alone, a lean to the per-cell step,
 // per-cell waves that hand their front to the bit rows part-way, lists that
-// overflow, the portable passes, and the search from both ends in turn
+// overflow, the portable kernels (kernels/table.h), and the search from both ends in turn
 // and on two threads, over every row, a few rows or the budgeted rows,
 // copying its rows far ahead or one row ahead (so that slides outrun the
 // copy and it starts again). Forms marked `large` also run on the benchmark
@@ -16,6 +16,7 @@
 #include <limits>
 #include <vector>
 
+#include "kernels/table.h"
 #include "search/lee.h"
 
 namespace kordavin::testing {
@@ -24,6 +25,9 @@ struct EngineForm {
   const char* name;
   LeeOptions options;
   bool large;  // also on the benchmark families at 2000 x 2000
+  // The kernels it runs with (a ScopedKernels around the run): the best
+  // this processor has, unless the form says otherwise.
+  KernelSet kernels = RunnableKernelSets().back();
 };
 
 inline constexpr std::int32_t kEveryRow = std::numeric_limits<std::int32_t>::max();  // last_rows
@@ -39,8 +43,8 @@ inline const std::vector<EngineForm>& EngineForms() {
       {"handing over after 1 cell", {.per_cell_bias = kPerCell, .hand_over_after = 1}, true},
       {"handing over after 5 cells", {.per_cell_bias = 8.0, .hand_over_after = 5}, false},
       {"lists of 3", {.per_cell_bias = 8.0, .list_capacity = 3}, false},
-      {"as shipped, portable passes", {.portable_passes = true}, false},
-      {"bit rows only, portable passes", {.per_cell_bias = kBits, .portable_passes = true}, true},
+      {"as shipped, portable kernels", {}, false, KernelSet::kPortable},
+      {"bit rows only, portable kernels", {.per_cell_bias = kBits}, true, KernelSet::kPortable},
       {"from the first row only", {.ends = Ends::kFirstRow}, true},
       {"both ends", {.ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}, false},
       {"both ends, per-cell step only",

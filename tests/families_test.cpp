@@ -72,6 +72,7 @@ void ExpectEnginesAgree(int size, int seed) {
     const std::string expected = ByteAnswer<Reference>(text);
     for (const testing::EngineForm& form : testing::EngineForms()) {
       if (!form.large) continue;
+      const ScopedKernels kernels(form.kernels);
       EXPECT_EQ(BitAnswer(text, form.options), expected) << form.name;
     }
   }
@@ -94,6 +95,7 @@ TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
         const std::string text = Generate(args);
         const std::string expected = ByteAnswer<PlainLee>(text);
         for (const testing::EngineForm& form : testing::EngineForms()) {
+          const ScopedKernels kernels(form.kernels);
           EXPECT_EQ(BitAnswer(text, testing::Verified(form.options)), expected) << form.name;
         }
       }

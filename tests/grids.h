@@ -25,7 +25,7 @@ std::string ByteAnswer(const std::string& text) {
 inline Answer BitSearch(const std::string& text, const LeeOptions& options) {
   Grid grid = ReadText(text);
   LeeScratch scratch(grid.m, grid.n);
-  return Lee(grid, scratch, options);
+  return Lee(grid, scratch, options).answer;
 }
 
 // The answer file's text from the program's engine with the given options.

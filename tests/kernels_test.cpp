@@ -3,9 +3,9 @@
 // AVX2 fill against the scalar one, the AVX2 row of a bit-row pass against
 // the scalar row at every row width up to several groups of four words, on
 // runs of groups as the pass visits them, with a fill running in or not and
-// with '#' cells and their swept bits or without, the
-// AVX2 byte classifier against the portable one, and the SSE2 word scan
-// against the portable scan. AVX2 cases are skipped on processors without it.
+// with '#' cells and their swept bits or without; every kernel set's byte
+// classifier and word scan against the portable ones; and the table's
+// choice. AVX2 cases are skipped on processors without it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,13 +15,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "classify.h"
 #include "grid.h"
-#include "input.h"
-#include "search/fills.h"
-#include "search/row_avx2.h"
-#include "search/row_scalar.h"
-#include "simd.h"
+#include "kernels/classify.h"
+#include "kernels/fills.h"
+#include "kernels/row_avx2.h"
+#include "kernels/row_scalar.h"
+#include "kernels/simd.h"
+#include "kernels/table.h"
 
 namespace kordavin {
 namespace {
@@ -160,6 +160,7 @@ struct RowState {
   }
 };
 
+#ifdef KORDAVIN_X86
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
 void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
   const std::int64_t W = 1 + static_cast<std::int64_t>(rng() % 14);
@@ -207,7 +208,7 @@ void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
 }
 
 TEST(Kernels, Avx2RowMatchesTheScalarRow) {
-  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  if (KernelsFor(KernelSet::kAvx2) == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
   const std::uint64_t seed = 23;
   std::mt19937_64 rng(seed);
   for (int round = 0; round < 4000; ++round) {
@@ -234,30 +235,54 @@ TEST(Kernels, Avx2RowMatchesTheScalarRow) {
   }
 }
 
-TEST(Kernels, Avx2ClassifierMatchesThePortableOne) {
-  const ClassifyFn avx2 = ClassifyAvx2();
-  if (avx2 == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
+#endif
+
+// Every kernel set's reader kernels against the portable ones.
+TEST(Kernels, ByteClassifiersMatchThePortableOne) {
   std::mt19937_64 rng(11);
   const char alphabet[] = {'0', '1', '#', '\0', ' ', 'a', '\x80', '\xff', '\x31', '\x23'};
   char block[64];
-  for (int round = 0; round < 20000; ++round) {
-    for (char& c : block) c = alphabet[rng() % std::size(alphabet)];
-    const ByteMasks a = ClassifyPortable(block), b = avx2(block);
-    ASSERT_EQ(a.blocked, b.blocked) << "round " << round;
-    ASSERT_EQ(a.hash, b.hash) << "round " << round;
+  for (const KernelSet set : RunnableKernelSets()) {
+    const Kernels& kernels = *KernelsFor(set);
+    for (int round = 0; round < 20000; ++round) {
+      for (char& c : block) c = alphabet[rng() % std::size(alphabet)];
+      const ByteMasks a = ClassifyPortable(block), b = kernels.classify(block);
+      ASSERT_EQ(a.blocked, b.blocked) << kernels.name << " round " << round;
+      ASSERT_EQ(a.hash, b.hash) << kernels.name << " round " << round;
+    }
   }
 }
 
-TEST(Kernels, WordScanMatchesThePortableScan) {
+TEST(Kernels, WordScansMatchThePortableScan) {
   std::mt19937_64 rng(13);
   const char alphabet[] = {'0', '1', '#', ' ', '\t', '\n', '\v', '\f', '\r', '\x08', '\x0e',
                            '\x1f', '!', '\0', '\x80', '\x89', '\xa0', '\xff'};
-  for (int round = 0; round < 20000; ++round) {
-    std::string bytes(rng() % 80, '0');
-    for (char& c : bytes) c = rng() % 4 == 0 ? alphabet[rng() % std::size(alphabet)] : '0';
-    ASSERT_EQ(WordLength(bytes.data(), bytes.size()), WordLengthPortable(bytes.data(), bytes.size()))
-        << "round " << round;
+  for (const KernelSet set : RunnableKernelSets()) {
+    const Kernels& kernels = *KernelsFor(set);
+    for (int round = 0; round < 20000; ++round) {
+      std::string bytes(rng() % 80, '0');
+      for (char& c : bytes) c = rng() % 4 == 0 ? alphabet[rng() % std::size(alphabet)] : '0';
+      ASSERT_EQ(kernels.word_length(bytes.data(), bytes.size()), WordLengthPortable(bytes.data(), bytes.size()))
+          << kernels.name << " round " << round;
+    }
   }
+}
+
+// The table holds each set's own kernels, and forcing a set is undone.
+TEST(Kernels, TheTableIsChosenOnceAndForcedOneWay) {
+  const KernelSet best = RunnableKernelSets().back();
+  EXPECT_EQ(ActiveKernels().set, best);
+  EXPECT_EQ(KernelsFor(KernelSet::kPortable)->classify, &ClassifyPortable);
+  {
+    const ScopedKernels portable(KernelSet::kPortable);
+    EXPECT_EQ(ActiveKernels().set, KernelSet::kPortable);
+  }
+  EXPECT_EQ(ActiveKernels().set, best);
+#ifdef KORDAVIN_X86
+  EXPECT_EQ(KernelsFor(KernelSet::kAvx2) != nullptr, HasAvx2());
+#else
+  EXPECT_EQ(KernelsFor(KernelSet::kAvx2), nullptr);
+#endif
 }
 
 }  // namespace

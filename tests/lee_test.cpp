@@ -43,7 +43,10 @@ const std::vector<Engine>& Engines() {
     std::vector<Engine> all = {{"plain waves", ByteAnswer<PlainLee>}, {"per-cell swept", ByteAnswer<SweptLee>}};
     for (const testing::EngineForm& form : testing::EngineForms()) {
       const LeeOptions options = testing::Verified(form.options);
-      all.push_back({std::string("Lee, ") + form.name, [options](const std::string& t) { return BitAnswer(t, options); }});
+      all.push_back({std::string("Lee, ") + form.name, [options, set = form.kernels](const std::string& t) {
+                       const ScopedKernels kernels(set);
+                       return BitAnswer(t, options);
+                     }});
     }
     return all;
   }();

@@ -14,7 +14,7 @@
 
 #include "grids.h"
 #include "route/picture.h"
-#include "search/route.h"
+#include "search/slide_walk.h"
 
 #if KORDAVIN_PICTURES
 #include <cairo.h>

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "byte_read.h"
-#include "classify.h"
 #include "grid.h"
 #include "grids.h"
-#include "input.h"
+#include "instance_format.h"
+#include "kernels/table.h"
 #include "read.h"
 
 namespace kordavin {
@@ -83,12 +83,10 @@ TEST(Read, AcceptsTheTokenRulesOfFormattedExtraction) {
 }
 
 // Random row words at widths around the word size, cut short or running
-// long, through the bit-row reader with each classification kernel.
+// long, through the bit-row reader with each kernel set.
 TEST(Read, BitRowsMatchTheBytesOnRandomGrids) {
   const std::uint64_t seed = 7;
   std::mt19937_64 rng(seed);
-  std::vector<ClassifyFn> kernels = {ClassifyPortable};
-  if (ClassifyAvx2() != nullptr) kernels.push_back(ClassifyAvx2());
   const int widths[] = {1, 2, 63, 64, 65, 127, 128, 129, 200};
   for (int round = 0; round < 300; ++round) {
     const int m = 1 + static_cast<int>(rng() % 6);
@@ -97,18 +95,17 @@ TEST(Read, BitRowsMatchTheBytesOnRandomGrids) {
     const std::string text = testing::InstanceText(rows, m, n);
     ByteGrid s;
     ReadBytesText(s, text);
-    for (ClassifyFn kernel : kernels) {
-      UseClassifier(kernel);
+    for (const KernelSet set : RunnableKernelSets()) {
+      const ScopedKernels kernels(set);
       const Grid g = ReadText(text);
       ExpectSameCells(g, s);
       if (HasFatalFailure()) {
-        ADD_FAILURE() << "seed " << seed << " round " << round << "\n" << testing::Show(rows, m, n);
-        UseClassifier(kernels.back());
+        ADD_FAILURE() << "seed " << seed << " round " << round << " kernels " << KernelsFor(set)->name << "\n"
+                      << testing::Show(rows, m, n);
         return;
       }
     }
   }
-  UseClassifier(kernels.back());
 }
 
 // A file read in 1 MiB chunks splits row words at arbitrary columns, and a

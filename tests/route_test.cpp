@@ -17,7 +17,7 @@
 #include "grids.h"
 #include "plain_waves.h"
 #include "route/check.h"
-#include "search/route.h"
+#include "search/slide_walk.h"
 #include "swept_lee.h"
 
 namespace kordavin {
@@ -65,6 +65,7 @@ void ExpectRoutes(const std::vector<std::string>& rows, int m, int n, const std:
   const std::string text = InstanceText(rows, m, n);
   const std::string expected = ByteAnswer<PlainLee>(text);
   for (const testing::EngineForm& form : forms) {
+    const ScopedKernels kernels(form.kernels);
     ASSERT_EQ(RouteFault(text, testing::Verified(form.options), expected), "")
         << form.name << " " << context << Show(rows, m, n);
   }
@@ -128,7 +129,10 @@ TEST(FindRoute, MatchesTheReferencesOnTheFamilies) {
       SCOPED_TRACE(family + " at " + std::to_string(size));
       const std::string text = testing::Generate(testing::Args(family, size, 2));
       const std::string expected = size == 300 ? ByteAnswer<PlainLee>(text) : ByteAnswer<SweptLee>(text);
-      for (const testing::EngineForm& form : forms) EXPECT_EQ(RouteFault(text, form.options, expected), "") << form.name;
+      for (const testing::EngineForm& form : forms) {
+        const ScopedKernels kernels(form.kernels);
+        EXPECT_EQ(RouteFault(text, form.options, expected), "") << form.name;
+      }
     }
   }
 }

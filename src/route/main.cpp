@@ -33,7 +33,7 @@
 #include "route/picture.h"
 #include "route/progress.h"
 #include "search/lee.h"
-#include "search/route.h"
+#include "search/slide_walk.h"
 
 namespace kordavin {
 namespace {
@@ -227,7 +227,7 @@ int Run(const Arguments& a, Progress& progress) {
   Route route;
   try {
     if (checked && !heat) {
-      route.answer = Lee(grid, *scratch, {}, nullptr, progress.LeeTrace());
+      route.answer = Lee(grid, *scratch, {}, progress.LeeSinks()).answer;
     } else {
       route = FindRoute(grid, *scratch, {}, heat ? &*heat : nullptr, progress.Watch());
     }

@@ -28,7 +28,10 @@ Progress::Progress(bool show, std::string name) : show_(show), name_(std::move(n
 Progress::~Progress() { Stop(); }
 
 FrontWatch Progress::Watch() { return show_ ? FrontWatch{&first_, &last_} : FrontWatch{}; }
-Trace* Progress::LeeTrace() { return show_ ? &trace_ : nullptr; }
+FrontSinks Progress::LeeSinks() {
+  if (!show_) return {};
+  return {&first_, [this](std::int64_t) -> FrontSink* { return &last_; }};
+}
 
 std::string Progress::Line() const {
   using namespace std::chrono;

@@ -8,8 +8,8 @@
 // has passed. From then on a thread rewrites the line in place five times
 // a second, cut to the terminal's width so that it never wraps; Stop (and
 // the destructor) ends the thread and erases the line, so that whatever
-// the program prints next starts on a clean line. The sinks and the trace
-// may be told fronts from any thread; what they keep is read with relaxed
+// the program prints next starts on a clean line. The sinks may be told
+// fronts from any thread; what they keep is read with relaxed
 // atomics, good enough for a display.
 // Tested end to end under a pseudo-terminal (tests/route_e2e_test.cpp).
 #pragma once
@@ -24,7 +24,7 @@
 
 #include "search/front_sink.h"
 #include "search/lee.h"
-#include "search/route.h"
+#include "search/slide_walk.h"
 
 namespace kordavin {
 
@@ -39,10 +39,10 @@ class Progress {
   void Phase(const char* what) { phase_.store(what, std::memory_order_relaxed); }
   void Rows(std::int64_t m) { rows_.store(m, std::memory_order_relaxed); }
   const char* phase() const { return phase_.load(std::memory_order_relaxed); }
-  // Sinks for FindRoute, and a trace for Lee; null when nothing is shown,
-  // so that the search then runs exactly as without them.
+  // Sinks for FindRoute, and for Lee; none when nothing is shown, so that
+  // the search then runs exactly as without them.
   FrontWatch Watch();
-  Trace* LeeTrace();
+  FrontSinks LeeSinks();
   void Stop();
 
  private:
@@ -59,16 +59,6 @@ class Progress {
     std::atomic<std::int32_t> waves_{-1};
     std::atomic<std::int64_t> farthest_{-1};
   };
-  class Both final : public Trace {
-   public:
-    Both(Search& first, Search& last) : first_(first), last_(last) {}
-    FrontSink* FirstSink() override { return &first_; }
-    FrontSink* LastSink(std::int64_t) override { return &last_; }
-
-   private:
-    Search& first_;
-    Search& last_;
-  };
 
   std::string Line() const;
   void Loop();
@@ -79,7 +69,6 @@ class Progress {
   std::atomic<const char*> phase_{"starting"};
   std::atomic<std::int64_t> rows_{0};
   Search first_{true}, last_{false};
-  Both trace_{first_, last_};
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false, shown_ = false;

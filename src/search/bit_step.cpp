@@ -1,33 +1,11 @@
-// bit_step.cpp - the bit-row step: the whole front carried a word of cells
-// at a time, one pass down the rows and one pass up, so each row's words are
-// loaded twice per wave, not eight times. What one row of a pass does is in
-// search/row_sweep.h; this file walks the rows, picks the words of each row
-// that have anything to do, and picks the row kernel.
-//
-// Contract: runs one wave from the front (its slot, rows [front_lo,
-// front_hi], its groups in the front summary); every cell gained joins the
-// next wave's slot, its notes and its summary; true at the first gain in the
-// goal row (only the pass down reaches the last row). The carry rows and the
-// pass's group rows are zero before and after.
-// Which words a row visits: the groups (kGroupWords words) that hold front
-// words of this row, that hold or neighbour front words of the row before
-// (a diagonal moves a slide one column, so one word at most), and that hold
-// or neighbour words with carries in; and the groups a fill along the row
-// runs into. Every other word has nothing coming in, so its carries stay
-// zero (row_sweep.h): a tall, narrow front costs a few groups a row, not the
-// row's W words.
-// Time: per row of the pass, its visited groups plus one word of group bits
-// per 256 words of the row.
-// Tested through whole answers with this step forced, word by word and with
-// AVX2 (tests/engine_forms.h), against the references, with the state and
-// the summaries checked after every wave.
+// bit_step.cpp - the bit-row step. See bit_step.h.
+#include "search/bit_step.h"
+
 #include <algorithm>
 #include <bit>
 #include <type_traits>
 
-#include "search/row_avx2.h"
-#include "search/row_scalar.h"
-#include "search/waves.h"
+#include "kernels/row_scalar.h"
 
 namespace kordavin {
 namespace {
@@ -47,8 +25,7 @@ bool MoreBitsThan(std::uint64_t x, int count) {
 void SetBits(std::uint64_t* bits, std::int64_t a, std::int64_t b) {
   for (std::int64_t k = a >> 6; k <= b >> 6; ++k) {
     const std::int64_t lo = std::max<std::int64_t>(a - 64 * k, 0), hi = std::min<std::int64_t>(b - 64 * k, 63);
-    const std::uint64_t upto = hi == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << hi) - 1;
-    bits[k] |= upto & ~((std::uint64_t{1} << lo) - 1);
+    bits[k] |= LowBits(hi + 1) & ~LowBits(lo);
   }
 }
 
@@ -81,73 +58,65 @@ std::int64_t PrevBit(const std::uint64_t* bits, std::int64_t g) {
   return 64 * k + 63 - std::countl_zero(x);
 }
 
-}  // namespace
-
-bool Waves::BitStep() {
-  if (hashes_ != nullptr) return SweepRows<true, true>() || SweepRows<true, false>();
-  return SweepRows<false, true>() || SweepRows<false, false>();
-}
-
 // The groups of row `from`'s front, and their neighbours where a diagonal
 // slide out of the group's first or last word may cross into them, into
 // `visit`.
-void Waves::AddFrontFrom(std::int64_t from, std::uint64_t* visit) const {
-  const std::uint64_t* front = FrontGroups(from);
-  for (std::int64_t k = 0; k < group_words_; ++k) {
+void AddFrontFrom(const WaveState& s, std::int64_t from, std::uint64_t* visit) {
+  const std::uint64_t* front = s.FrontGroups(from);
+  for (std::int64_t k = 0; k < s.group_words; ++k) {
     visit[k] |= front[k];
     if (MoreBitsThan(front[k], kDenseGroups)) {  // both neighbours of every group: a superset
-      const std::uint64_t mask = k == group_words_ - 1 && groups_ % 64 != 0 ? (std::uint64_t{1} << (groups_ % 64)) - 1
-                                                                            : ~std::uint64_t{0};
+      const std::uint64_t mask = k == s.group_words - 1 ? LowBits(s.groups - 64 * k) : ~std::uint64_t{0};
       visit[k] |= ((front[k] << 1) | (front[k] >> 1)) & mask;
       if (k > 0) visit[k - 1] |= front[k] << 63;
-      if (k + 1 < group_words_) visit[k + 1] |= front[k] >> 63;
+      if (k + 1 < s.group_words) visit[k + 1] |= front[k] >> 63;
       continue;
     }
     for (std::uint64_t x = front[k]; x != 0; x &= x - 1) {
       const std::int64_t g = 64 * k + std::countr_zero(x);
-      const std::int64_t first = kGroupWords * g, last = std::min(first + kGroupWords - 1, W_ - 1);
-      if (g > 0 && (Front(from * W_ + first) & 1)) visit[(g - 1) >> 6] |= std::uint64_t{1} << ((g - 1) & 63);
-      if (g + 1 < groups_ && (Front(from * W_ + last) >> 63)) visit[(g + 1) >> 6] |= std::uint64_t{1} << ((g + 1) & 63);
+      const std::int64_t first = FirstWordOf(g), last = std::min(first + kGroupWords - 1, s.W - 1);
+      if (g > 0 && (s.Front(from * s.W + first) & 1)) visit[GroupBitWord(g - 1)] |= GroupBit(g - 1);
+      if (g + 1 < s.groups && (s.Front(from * s.W + last) >> 63)) visit[GroupBitWord(g + 1)] |= GroupBit(g + 1);
     }
   }
 }
 
 template <bool kHasHash, bool kDown>
-bool Waves::SweepRows() {
+bool SweepRows(WaveState& s, const Kernels& kernels) {
   constexpr std::int64_t step = kDown ? 1 : -1;
-  const auto carry_words = static_cast<std::int64_t>(scratch_.carry_row_words);
-  const std::int64_t SW = group_words_, G = groups_;
+  const auto carry_words = static_cast<std::int64_t>(s.scratch.carry_row_words);
+  const std::int64_t SW = s.group_words, G = s.groups;
   // Group bits: carries into this row, into the next one, and the visit.
-  std::uint64_t* carry_in = scratch_.pass_groups.data();
+  std::uint64_t* carry_in = s.scratch.pass_groups.data();
   std::uint64_t* carry_out = carry_in + SW;
   std::uint64_t* visit = carry_out + SW;
   RowSweep r;
-  r.W = W_;
-  r.next_slot = next_slot_;
-  r.carry_vertical = scratch_.carry.data();
+  r.W = s.W;
+  r.next_slot = s.next_slot;
+  r.carry_vertical = s.scratch.carry.data();
   r.carry_higher = r.carry_vertical + carry_words;
   r.carry_lower = r.carry_vertical + 2 * carry_words;
   bool carries = false;  // some bit of carry_in
   bool found = false;
-  for (std::int64_t i = kDown ? front_lo_ : front_hi_; i >= 0 && i < m_ && !found; i += step) {
+  for (std::int64_t i = kDown ? s.front_lo : s.front_hi; i >= 0 && i < s.m && !found; i += step) {
     const std::int64_t from = i - step;
-    const bool from_front = from >= front_lo_ && from <= front_hi_;
-    const bool in_front = i >= front_lo_ && i <= front_hi_;
+    const bool from_front = from >= s.front_lo && from <= s.front_hi;
+    const bool in_front = i >= s.front_lo && i <= s.front_hi;
     if (!from_front && !in_front && !carries) break;
     for (std::int64_t k = 0; k < SW; ++k) {
       visit[k] = carry_in[k];
       carry_out[k] = 0;
     }
-    if (from_front) AddFrontFrom(from, visit);
+    if (from_front) AddFrontFrom(s, from, visit);
     if (in_front) {
-      const std::uint64_t* here = FrontGroups(i);
+      const std::uint64_t* here = s.FrontGroups(i);
       for (std::int64_t k = 0; k < SW; ++k) visit[k] |= here[k];
     }
     r.i = i;
-    r.cells = cells_ + kSlots * i * W_;
-    r.hashes = kHasHash ? hashes_ + kSlots * i * W_ : nullptr;
-    r.front_from = from_front ? &Front(from * W_) : nullptr;
-    r.front_here = in_front ? &Front(i * W_) : nullptr;
+    r.cells = s.cells + kSlots * i * s.W;
+    r.hashes = kHasHash ? s.hashes + kSlots * i * s.W : nullptr;
+    r.front_from = from_front ? &s.Front(from * s.W) : nullptr;
+    r.front_here = in_front ? &s.Front(i * s.W) : nullptr;
     carries = false;
     std::uint64_t gained = 0;
     // Runs of groups to visit in the pass's order (ascending going down, for
@@ -170,19 +139,17 @@ bool Waves::SweepRows() {
         g_last = PrevBit<false>(visit, g_first - 1) + 1;
       }
       const std::int64_t g_lo = std::min(g_first, g_last), g_hi = std::max(g_first, g_last);
-      r.lo = kGroupWords * g_lo;
-      r.hi = std::min(kGroupWords * g_hi + kGroupWords - 1, W_ - 1);
+      r.lo = FirstWordOf(g_lo);
+      r.hi = std::min(FirstWordOf(g_hi + 1) - 1, s.W - 1);
       RowGain gain;
       auto sweep = [&](auto from_front_tag, auto in_front_tag) {
         constexpr bool kFromFront = decltype(from_front_tag)::value;
         constexpr bool kInFront = decltype(in_front_tag)::value;
         if constexpr (kFromFront || kInFront) {
-          if (avx2_) {
-            gain = SweepRowAvx2<kDown, kHasHash, kFromFront, kInFront>(r, next_);
-            return;
-          }
+          gain = kernels.front_row[kDown][kHasHash][kFromFront][kInFront](r, s.next);
+        } else {
+          gain = SweepRow<kDown, kHasHash, false, false>(r, s.next);
         }
-        gain = SweepRow<kDown, kHasHash, kFromFront, kInFront>(r, next_);
       };
       if (from_front && in_front) sweep(std::true_type{}, std::true_type{});
       else if (from_front) sweep(std::true_type{}, std::false_type{});
@@ -192,8 +159,8 @@ bool Waves::SweepRows() {
       // The next row's carries lie in the gain's words; a diagonal may shift
       // them one word further either way.
       if (gain.carry_lo <= gain.carry_hi) {
-        SetBits(carry_out, std::max<std::int64_t>(gain.carry_lo - 1, 0) / kGroupWords,
-                std::min<std::int64_t>(gain.carry_hi + 1, W_ - 1) / kGroupWords);
+        SetBits(carry_out, GroupOf(std::max<std::int64_t>(gain.carry_lo - 1, 0)),
+                GroupOf(std::min<std::int64_t>(gain.carry_hi + 1, s.W - 1)));
         carries = true;
       }
       r.fill = gain.fill;
@@ -203,11 +170,18 @@ bool Waves::SweepRows() {
     std::swap(carry_in, carry_out);
     // Slides that walk on out of the edge row cross it (SetEdgeRow); only
     // the pass up meets it, as it lies above the front.
-    found = Gained(i, gained) || (i == edge_row_ && carries);
+    found = s.GainEndsWave(i, gained) || (i == s.edge_row && carries);
   }
-  std::fill(scratch_.carry.begin(), scratch_.carry.end(), std::uint64_t{0});
-  std::fill(scratch_.pass_groups.begin(), scratch_.pass_groups.end(), std::uint64_t{0});
+  std::fill(s.scratch.carry.begin(), s.scratch.carry.end(), std::uint64_t{0});
+  std::fill(s.scratch.pass_groups.begin(), s.scratch.pass_groups.end(), std::uint64_t{0});
   return found;
+}
+
+}  // namespace
+
+bool BitStep(WaveState& state, const Kernels& kernels) {
+  if (state.hashes != nullptr) return SweepRows<true, true>(state, kernels) || SweepRows<true, false>(state, kernels);
+  return SweepRows<false, true>(state, kernels) || SweepRows<false, false>(state, kernels);
 }
 
 }  // namespace kordavin

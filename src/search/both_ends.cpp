@@ -54,13 +54,13 @@ namespace {
 // recorded before its own front, or those and its front.
 enum class Recorded { kBeforeFront, kWithFront };
 
-// A cell of the front of `side` that `other` has recorded, if any.
-std::optional<Position> FrontMeets(const Waves& side, const Waves& other, Recorded recorded) {
-  const std::int64_t lo = std::max(side.front_lo(), other.reach_lo());
-  const std::int64_t hi = std::min(side.front_hi(), other.reach_hi());
+// A cell of the front of `one` that `other` has recorded, if any.
+std::optional<Position> FrontMeets(const WaveState& one, const WaveState& other, Recorded recorded) {
+  const std::int64_t lo = std::max(one.FrontLo(), other.ReachLo());
+  const std::int64_t hi = std::min(one.FrontHi(), other.ReachHi());
   if (lo > hi) return std::nullopt;
   std::optional<Position> met;
-  side.VisitFront(lo, hi, [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
+  one.VisitFront(lo, hi, [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
     const std::uint64_t both =
         bits & (recorded == Recorded::kWithFront ? other.RecordedWord(i, w) : other.SeenWord(i, w));
     if (both == 0) return false;
@@ -72,12 +72,12 @@ std::optional<Position> FrontMeets(const Waves& side, const Waves& other, Record
 
 class BothEnds {
  public:
-  BothEnds(const Grid& grid, Waves& from_first, LastRows& last, Helper* helper, const LeeOptions& options,
+  BothEnds(const Grid& grid, Waves& from_first, LastRows& last, SideThread* side, const LeeOptions& options,
            FrontSink* last_sink)
       : grid_(grid),
         from_first_(from_first),
         last_(last),
-        helper_(helper),
+        side_(side),
         options_(options),
         last_sink_(last_sink),
         origin_(grid.m - last.rows),
@@ -92,25 +92,26 @@ class BothEnds {
     if (from_last_->Exhausted()) return {false, from_first_.V()};  // no open cell in the last row
     for (;;) {
       // A wave of each while the first row's waves are large, side by side
-      // on the helper; else the first row's alone. On small waves, as in a
+      // on the side thread; else the first row's alone. On small waves, as in a
       // maze, the last row's cost about as much as the first row's, and walk
       // branches that those would not (8% more time on the maze family with
       // a wave of each). The last row's own first waves, a row or two, are
       // small whatever follows.
-      const bool both = from_first_.NextWaveWork() >= options_.parallel_work;
-      const bool apart = both && helper_ != nullptr;
+      const Prediction predicted = from_first_.Predict();
+      const bool both = predicted.Work() >= options_.parallel_work;
+      const bool apart = both && side_ != nullptr;
       bool last_cut = false;
       auto last_wave = [this, &last_cut] {
         CopyAhead();
         last_cut = from_last_->Wave();
       };
-      if (apart) helper_->Post(last_wave);
-      const bool found = from_first_.Wave();
+      if (apart) side_->Post(last_wave);
+      const bool found = from_first_.Wave(predicted);
       if (apart) {
-        // Run here if the helper has not started it: the two searches are
+        // Run here if the side thread has not started it: the two searches are
         // then in turn on one thread, which is exact as well. After a
         // found answer the last row's wave is not needed.
-        helper_->Finish(!found);
+        side_->Finish(!found);
       } else if (both && !found) {
         last_wave();
       }
@@ -120,7 +121,7 @@ class BothEnds {
       // the front when that ran no wave or stopped its wave unfinished);
       // then the last row's new front against all that the first row's has
       // recorded.
-      if ((meeting_ = FrontMeets(from_first_, *from_last_,
+      if ((meeting_ = FrontMeets(from_first_.state(), from_last_->state(),
                                  !both || last_cut ? Recorded::kWithFront : Recorded::kBeforeFront))) {
         return {true, from_first_.V() + from_last_->V() + (both ? 0 : 1)};
       }
@@ -133,7 +134,7 @@ class BothEnds {
         RestartLast();
         continue;
       }
-      if (both && (meeting_ = FrontMeets(*from_last_, from_first_, Recorded::kWithFront))) {
+      if (both && (meeting_ = FrontMeets(from_last_->state(), from_first_.state(), Recorded::kWithFront))) {
         return {true, from_first_.V() + from_last_->V() + 1};
       }
       if (from_first_.Exhausted() || from_last_->Exhausted()) return {false, from_first_.V()};
@@ -152,7 +153,7 @@ class BothEnds {
   // The last rows' open and '#' words of rows [row, copied_) from the grid.
   // They are copied as the search needs them, a margin ahead of the rows it
   // has reached, so that its pages are touched by the thread that runs its
-  // waves (mostly the helper) and only as far as it goes. Only the
+  // waves (mostly the side thread) and only as far as it goes. Only the
   // instance's words are read, which the first row's search never writes.
   void CopyFrom(std::int64_t row) {
     const std::int64_t first = kSlots * (origin_ + row) * last_.W, into = kSlots * row * last_.W;
@@ -178,7 +179,7 @@ class BothEnds {
   // the rows it has reached, and its first row as the goal (a gain there
   // means a slide may have been cut short).
   void CopyAhead() {
-    const std::int64_t want = std::max<std::int64_t>(from_last_->reach_lo() - origin_ - ahead_, 0);
+    const std::int64_t want = std::max<std::int64_t>(from_last_->state().ReachLo() - origin_ - ahead_, 0);
     if (want < copied_) CopyFrom(std::max<std::int64_t>(std::min(want, copied_ - ahead_), 0));
     from_last_->SetEdgeRow(copied_ > 0 ? copied_ : origin_ > 0 ? 0 : -1);
   }
@@ -202,7 +203,7 @@ class BothEnds {
   const Grid& grid_;
   Waves& from_first_;
   LastRows& last_;
-  Helper* const helper_;
+  SideThread* const side_;
   const LeeOptions& options_;
   FrontSink* const last_sink_;
   const std::int64_t origin_;  // the grid's row of the last rows' row 0
@@ -215,17 +216,12 @@ class BothEnds {
 
 }  // namespace
 
-Answer SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, Helper* helper,
-                      const LeeOptions& options, WaveCounts& counts, FrontSink* last_sink,
-                      std::optional<Position>* meeting) {
+LeeResult SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, SideThread* side,
+                         const LeeOptions& options, FrontSink* last_sink) {
   assert(grid.m >= 2 && from_first.V() == 0 && !from_first.Exhausted());
-  BothEnds search(grid, from_first, last, helper, options, last_sink);
+  BothEnds search(grid, from_first, last, side, options, last_sink);
   const Answer answer = search.Run();
-  if (meeting != nullptr) *meeting = search.meeting();
-  const WaveCounts last_counts = search.LastCounts();
-  counts.per_cell += last_counts.per_cell;
-  counts.bit_rows += last_counts.bit_rows;
-  return answer;
+  return {answer, search.LastCounts(), {}, search.meeting()};
 }
 
 }  // namespace kordavin

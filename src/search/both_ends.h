@@ -5,8 +5,8 @@
 // begun and past its first wave (unanswered, not exhausted), SearchBothEnds
 // returns the answer Lee would, with fewer waves where they are wide. The
 // last row's search runs on `last` (its planes over the last rows), on
-// `helper` when there is one, else after each wave of the first row's on
-// the calling thread. Both searches' counts are added to `counts`.
+// `side` when there is one, else after each wave of the first row's on
+// the calling thread.
 // Memory: `last` holds kSlots words per word position of its rows (twice
 // that on a grid with '#': its own '#' and swept words), its scratch,
 // nothing more. Why the answer is exact: both_ends.cpp.
@@ -15,12 +15,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "basics.h"
 #include "grid.h"
-#include "search/helper.h"
+#include "search/lee.h"
 #include "search/options.h"
+#include "search/side_thread.h"
 #include "search/scratch.h"
 #include "search/waves.h"
 
@@ -39,10 +39,10 @@ struct LastRows {
   LeeScratch scratch;
 };
 
-// `last_sink` (may be null) is told the last row's fronts; `meeting`, when
-// not null, is set to a cell where the searches met, if they did.
-Answer SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, Helper* helper,
-                      const LeeOptions& options, WaveCounts& counts, FrontSink* last_sink = nullptr,
-                      std::optional<Position>* meeting = nullptr);
+// `last_sink` (may be null) is told the last row's fronts. The result has
+// the answer, where the searches met if they did, and the waves of the
+// last row's search (the first row's are the caller's to add).
+LeeResult SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, SideThread* side,
+                         const LeeOptions& options, FrontSink* last_sink = nullptr);
 
 }  // namespace kordavin

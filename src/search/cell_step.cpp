@@ -1,20 +1,11 @@
-// cell_step.cpp - the per-cell step: each slide of each front cell walked
-// through the planes a cell at a time. See waves.h for the state it keeps.
-//
-// Contract: runs one wave from the front listed in c1 (K cells), or its
-// first cells until the deadline or stop_after (taken_ says how many; the
-// rest stay in the front's slot for the bit rows); every cell it gains joins
-// the next wave's slot and summary, and c2 while it fits (else the next wave
-// is not listed); true at the first gain in the goal row.
-// Time: each (cell, direction) is walked at most once per wave from a cell
-// recorded before it (a slide stops at recorded cells), '#' cells at most
-// twice per axis in all. Tested through whole answers with this step forced
-// (tests/engine_forms.h) against the references.
+// cell_step.cpp - the per-cell step. See cell_step.h.
+#include "search/cell_step.h"
+
 #include <algorithm>
 #include <bit>
 
 #include "directions.h"
-#include "search/waves.h"
+#include "search/step_choice.h"
 
 namespace kordavin {
 namespace {
@@ -24,50 +15,33 @@ constexpr int kAxisOf[8] = {kVertical, kAntiDiagonal, kHorizontal, kDiagonal,
                             kVertical, kAntiDiagonal, kHorizontal, kDiagonal};
 // Cells ahead in the list whose lines are fetched early.
 constexpr std::int32_t kAhead = 8;
+// Cells between two reads of the clock.
 constexpr std::int32_t kCheckEvery = 32;
-
-}  // namespace
 
 // Fetches the lines that the slides of a cell a few places ahead in the list
 // will read first, so that the misses of many cells overlap: a front of
 // cells scattered over a large grid is otherwise bound by memory latency.
-void Waves::Prefetch(const Position& p) const {
-  for (std::int64_t i = std::max<std::int64_t>(p.i - 1, 0); i <= std::min<std::int64_t>(p.i + 1, m_ - 1); ++i) {
-    const std::int64_t at = i * W_ + (p.j >> 6);
-    __builtin_prefetch(cells_ + kSlots * at);
-    if (hashes_ != nullptr) __builtin_prefetch(hashes_ + kSlots * at);
+void Prefetch(const WaveState& s, const Position& p) {
+  for (std::int64_t i = std::max<std::int64_t>(p.i - 1, 0); i <= std::min<std::int64_t>(p.i + 1, s.m - 1); ++i) {
+    const std::int64_t at = i * s.W + (p.j >> 6);
+    __builtin_prefetch(s.cells + kSlots * at);
+    if (s.hashes != nullptr) __builtin_prefetch(s.hashes + kSlots * at);
   }
 }
 
+// Cells [begin, end) of the list: -1, or where the wave ended, the number
+// of cells taken up.
 template <bool kHasHash>
-bool Waves::CellStep(std::int64_t deadline, std::int64_t stop_after) {
-  // In chunks of kCheckEvery cells, the clock read between them, so that
-  // the loop over the cells keeps only its own state.
-  const auto limit = static_cast<std::int32_t>(std::min<std::int64_t>(K_, stop_after));
-  for (std::int32_t begin = 0, end; begin < K_; begin = end) {
-    if (begin == limit || (begin > 0 && Ticks() > deadline)) {
-      taken_ = begin;
-      return false;
-    }
-    end = std::min(limit, begin + kCheckEvery);
-    if (CellChunk<kHasHash>(begin, end)) return true;
-  }
-  taken_ = K_;
-  return false;
-}
-
-// Cells [begin, end) of the list; true at the goal (taken_ set).
-template <bool kHasHash>
-bool Waves::CellChunk(std::int32_t begin, std::int32_t end) {
-  for (std::int32_t s = begin; s < end; ++s) {
-    if (s + kAhead < K_) Prefetch(scratch_.c1[static_cast<std::size_t>(s + kAhead)]);
-    const Position p = scratch_.c1[static_cast<std::size_t>(s)];
+std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end) {
+  for (std::int32_t c = begin; c < end; ++c) {
+    if (c + kAhead < s.K) Prefetch(s, s.scratch.c1[static_cast<std::size_t>(c + kAhead)]);
+    const Position p = s.scratch.c1[static_cast<std::size_t>(c)];
     {  // The cell moves from the front to the recorded cells while its line
        // is at hand; it stops slides either way.
-      const std::int64_t at = p.i * W_ + (p.j >> 6);
+      const std::int64_t at = p.i * s.W + (p.j >> 6);
       const std::uint64_t bit = Grid::BitOf(p.j);
-      Seen(at) |= bit;
-      Front(at) &= ~bit;
+      s.Seen(at) |= bit;
+      s.Front(at) &= ~bit;
     }
     // Which slides can take a first step, found without a branch: in mazes
     // and corridors most cannot, and a mispredicted branch at the end of
@@ -75,53 +49,63 @@ bool Waves::CellChunk(std::int32_t begin, std::int32_t end) {
     unsigned moves = 0;
     for (std::size_t dir = 0; dir < 8; ++dir) {
       const std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
-      const bool in_grid = Inside(in, jn);
-      const std::int64_t at = in_grid ? in * W_ + (jn >> 6) : 0;
-      std::uint64_t stop = Seen(at) | Front(at);
+      const bool in_grid = s.Inside(in, jn);
+      const std::int64_t at = in_grid ? in * s.W + (jn >> 6) : 0;
+      std::uint64_t stop = s.Seen(at) | s.Front(at);
       if constexpr (kHasHash) {
-        const std::uint64_t h = HashWord(at);
-        stop = (stop & ~h) | (Swept(kAxisOf[dir], at) & h);
+        const std::uint64_t h = s.HashWord(at);
+        stop = (stop & ~h) | (s.Swept(kAxisOf[dir], at) & h);
       }
-      const bool step = in_grid && ((OpenWord(at) & ~stop) >> (jn & 63) & 1) != 0;
+      const bool step = in_grid && ((s.OpenWord(at) & ~stop) >> (jn & 63) & 1) != 0;
       moves |= static_cast<unsigned>(step) << dir;
     }
     for (; moves != 0; moves &= moves - 1) {
       const auto dir = static_cast<std::size_t>(std::countr_zero(moves));
       const int axis = kAxisOf[dir];
       std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
-      for (; OK(in, jn); in += di[dir], jn += dj[dir]) {
-        const std::int64_t at = in * W_ + (jn >> 6);
+      for (; s.Open(in, jn); in += di[dir], jn += dj[dir]) {
+        const std::int64_t at = in * s.W + (jn >> 6);
         const std::uint64_t bit = Grid::BitOf(jn);
-        if (kHasHash && (HashWord(at) & bit)) {
-          if (Swept(axis, at) & bit) break;
-          Swept(axis, at) |= bit;
-          if (in == edge_row_) {  // over the edge: the search from the last row is cut
-            taken_ = s + 1;
-            return true;
-          }
+        if (kHasHash && (s.HashWord(at) & bit)) {
+          if (s.Swept(axis, at) & bit) break;
+          s.Swept(axis, at) |= bit;
+          if (in == s.edge_row) return c + 1;  // over the edge: the search from the last row is cut
           continue;
         }
-        if ((Seen(at) | Front(at)) & bit) break;
-        if (Next(at) & bit) continue;
-        Next(at) |= bit;
-        ++next_.size;
-        next_.MarkGroup(in, jn >> 6, true);
-        if (Gained(in, bit)) {
-          taken_ = s + 1;
-          return true;
-        }
-        if (L_ < list_capacity_) {
-          scratch_.c2[static_cast<std::size_t>(L_++)] = {static_cast<std::int32_t>(in), static_cast<std::int32_t>(jn)};
+        if ((s.Seen(at) | s.Front(at)) & bit) break;
+        if (s.Next(at) & bit) continue;
+        s.Next(at) |= bit;
+        ++s.next.size;
+        s.next.MarkGroup(in, jn >> 6, true);
+        if (s.GainEndsWave(in, bit)) return c + 1;
+        if (s.L < s.list_capacity) {
+          s.scratch.c2[static_cast<std::size_t>(s.L++)] = {static_cast<std::int32_t>(in), static_cast<std::int32_t>(jn)};
         } else {
-          next_listed_ = false;
+          s.next_listed = false;
         }
       }
     }
   }
-  return false;
+  return -1;
 }
 
-template bool Waves::CellStep<true>(std::int64_t, std::int64_t);
-template bool Waves::CellStep<false>(std::int64_t, std::int64_t);
+// In chunks of kCheckEvery cells, the clock read between them, so that the
+// loop over the cells keeps only its own state.
+template <bool kHasHash>
+CellStepEnd Run(WaveState& s, std::int64_t deadline, std::int64_t stop_after) {
+  const auto limit = static_cast<std::int32_t>(std::min<std::int64_t>(s.K, stop_after));
+  for (std::int32_t begin = 0, end; begin < s.K; begin = end) {
+    if (begin == limit || (begin > 0 && Ticks() > deadline)) return {false, begin};
+    end = std::min(limit, begin + kCheckEvery);
+    if (const std::int32_t taken = CellChunk<kHasHash>(s, begin, end); taken >= 0) return {true, taken};
+  }
+  return {false, s.K};
+}
+
+}  // namespace
+
+CellStepEnd CellStep(WaveState& state, std::int64_t deadline, std::int64_t stop_after) {
+  return state.hashes != nullptr ? Run<true>(state, deadline, stop_after) : Run<false>(state, deadline, stop_after);
+}
 
 }  // namespace kordavin

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "search/both_ends.h"
-#include "search/helper.h"
+#include "search/side_thread.h"
 #include "search/waves.h"
 #include "system.h"
 
@@ -28,37 +28,30 @@ std::int64_t LastRowsBudget(const Grid& g) {
 
 }  // namespace
 
-Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, WaveCounts* counts, Trace* trace) {
+LeeResult Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, const FrontSinks& sinks) {
   assert(options.list_capacity >= 1 && options.copy_ahead >= 1 && options.last_rows >= 0);
-  WaveCounts own_counts;
-  WaveCounts& waves = counts != nullptr ? *counts : own_counts;
-  waves = {};
   Waves from_first(Planes::Of(grid), scratch, options, StartRow::kFirst);
-  if (trace != nullptr) from_first.SetFrontSink(trace->FirstSink());
+  from_first.SetFrontSink(sinks.first);
   switch (from_first.Begin()) {
     case Waves::Opening::kSolved:
-      return {true, from_first.V()};
+      return {{true, from_first.V()}, {}, {}, {}};
     case Waves::Opening::kNoSolution:
-      return {false, from_first.V()};
+      return {{false, from_first.V()}, {}, {}, {}};
     case Waves::Opening::kWavesToRun:
       break;
   }
-  // Every answer from here on passes through `done`, which adds the first
-  // row's waves to the counts and tells the trace where it was found.
-  std::optional<Position> meeting;
-  auto done = [&](Answer answer) {
-    waves.per_cell += from_first.counts().per_cell;
-    waves.bit_rows += from_first.counts().bit_rows;
-    if (trace != nullptr && answer.found) {
-      if (meeting) {
-        trace->meeting = meeting;
-      } else {
-        trace->goal = Position{grid.m - 1, static_cast<std::int32_t>(from_first.GoalColumn())};
-      }
+  // Every result from here on passes through `done`, which adds the first
+  // row's waves to the counts and, where the first row's search reached the
+  // last row, says where.
+  auto done = [&](LeeResult result) {
+    result.counts.per_cell += from_first.counts().per_cell;
+    result.counts.bit_rows += from_first.counts().bit_rows;
+    if (result.answer.found && !result.meeting) {
+      result.goal = Position{grid.m - 1, static_cast<std::int32_t>(from_first.state().GoalColumn())};
     }
-    return answer;
+    return result;
   };
-  auto alone = [&] { return done({from_first.RunToEnd(), from_first.V()}); };
+  auto alone = [&] { return done({{from_first.RunToEnd(), from_first.V()}, {}, {}, {}}); };
   const double padded = static_cast<double>(grid.m) * static_cast<double>(grid.W) * 64;
   if (options.ends == Ends::kFirstRow || (options.ends == Ends::kAuto && padded < kBothEndsFrom)) {
     return alone();
@@ -69,25 +62,24 @@ Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, WaveCount
   if (ends == Ends::kAuto) ends = 2 * budget >= grid.m && UsableProcessors() >= 2 ? Ends::kBothThreaded : Ends::kFirstRow;
   if (ends == Ends::kFirstRow) return alone();
   // A grid answered in the first wave (an open one) needs no second search.
-  if (from_first.Wave()) return done({true, from_first.V()});
-  if (from_first.Exhausted()) return done({false, from_first.V()});
+  if (from_first.Wave()) return done({{true, from_first.V()}, {}, {}, {}});
+  if (from_first.Exhausted()) return done({{false, from_first.V()}, {}, {}, {}});
   // Without memory or a thread for the search from the last row, the one
   // from the first row goes on alone.
   std::optional<LastRows> last;
-  std::optional<Helper> helper;  // after `last`, so that it ends first
+  std::optional<SideThread> side;  // after `last`, so that it ends first
   FrontSink* last_sink = nullptr;
   try {
     last.emplace(grid, static_cast<std::int32_t>(rows));
-    if (trace != nullptr) last_sink = trace->LastSink(grid.m - rows);
-    if (ends == Ends::kBothThreaded) helper.emplace();
+    if (sinks.last) last_sink = sinks.last(grid.m - rows);
+    if (ends == Ends::kBothThreaded) side.emplace();
   } catch (const std::bad_alloc&) {
     last.reset();
   } catch (const std::system_error&) {
     last.reset();
   }
   if (!last) return alone();
-  return done(SearchBothEnds(grid, from_first, *last, helper ? &*helper : nullptr, options, waves, last_sink,
-                             trace != nullptr ? &meeting : nullptr));
+  return done(SearchBothEnds(grid, from_first, *last, side ? &*side : nullptr, options, last_sink));
 }
 
 }  // namespace kordavin

@@ -1,7 +1,7 @@
 // lee.h - the program's slide search on bit rows (grid.h): the one header
 // that the driver, the tests and the benchmark include.
 //
-// Contract: Lee(grid, scratch, options) returns {found, V}: found when some
+// Contract: Lee(grid, scratch, options).answer is {found, V}: found when some
 // slide sequence from the first row reaches an open cell of the last row
 // that is not '#', with V = the fewest slides minus one; otherwise V is the
 // last wave run from the first row (-1 when no wave ran). Every cell of the
@@ -16,12 +16,12 @@
 // How it searches: waves of a breadth-first search (search/waves.h), each
 // taking the per-cell step or the bit-row step by their predicted times,
 // measured as it goes; and, on large grids where two processors may run, a
-// second search from the last row on a helper thread (search/both_ends.h). The
+// second search from the last row on a side thread (search/both_ends.h). The
 // second search's memory is allocated here, and its lack only means that
 // the first row's search runs alone.
 //
-// With a Trace, both searches tell it their fronts, and it learns where the
-// answer was found (search/route.h builds the route from that).
+// With sinks, both searches tell them their fronts; the result says where
+// the answer was found (search/slide_walk.h builds the route from that).
 //
 // Cost: O(m n) cells walked by the per-cell step, and twice the groups of
 // words that each bit-row wave's front and slides reach; a wave costs at
@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "basics.h"
@@ -43,29 +44,25 @@
 
 namespace kordavin {
 
-// What a caller that wants more than the answer (search/route.h) gives Lee
-// and learns from it: sinks for both searches' fronts, and where the
-// answer was found.
-class Trace {
- public:
-  // The first row's search tells its fronts here (null: nowhere).
-  virtual FrontSink* FirstSink() = 0;
-  // A sink for the search from the last row over the instance's rows
-  // [origin, m), or std::bad_alloc, which only means that the first row's
-  // search runs alone.
-  virtual FrontSink* LastSink(std::int64_t origin) = 0;
-
-  // Set by Lee when found: the goal, where the first row's search reached
-  // the last row; or else a cell where the searches met, a stopping place
-  // that both recorded (its counts from the two ends add up to the answer's
-  // slides).
-  std::optional<Position> goal, meeting;
-
- protected:
-  ~Trace() = default;
+// Who is told the fronts of the searches (search/front_sink.h), on the
+// thread that runs each search's waves.
+struct FrontSinks {
+  FrontSink* first = nullptr;  // the first row's search's; null: no one
+  // Asked once, when the search from the last row is about to run over the
+  // instance's rows [origin, m), for its sink (null: no one); may throw
+  // std::bad_alloc, which only means that the first row's search runs alone.
+  std::function<FrontSink*(std::int64_t origin)> last;
 };
 
-Answer Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options = {}, WaveCounts* counts = nullptr,
-           Trace* trace = nullptr);
+struct LeeResult {
+  Answer answer;
+  WaveCounts counts;  // the waves each step ran, both searches' together
+  // When found: the goal, a cell of the last row that the first row's
+  // search reached; or else `meeting`, a stopping place that both searches
+  // recorded (its counts from the two ends add up to the answer's slides).
+  std::optional<Position> goal, meeting;
+};
+
+LeeResult Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options = {}, const FrontSinks& sinks = {});
 
 }  // namespace kordavin

@@ -20,7 +20,7 @@ enum class Ends {
                   // covers at least half the rows; else kFirstRow
   kFirstRow,      // the first row's alone
   kBoth,          // both, on the calling thread, the last row's waves after the first's
-  kBothThreaded,  // both, the last row's waves on a helper thread beside the first's
+  kBothThreaded,  // both, the last row's waves on a side thread beside the first's
 };
 inline constexpr double kBothEndsFrom = 1 << 20;
 
@@ -29,10 +29,11 @@ inline constexpr double kAlwaysBitRows = 0.0;
 
 struct LeeOptions {
   // A wave takes the per-cell step while its predicted time is at most
-  // per_cell_bias times the bit rows' (search/waves.h), and hands the rest
-  // of its front to the bit rows once it has run that long.
-  // kAlwaysBitRows and kAlwaysPerCell force one step (the per-cell step
-  // only while the front fits in the lists, and then without hand-over).
+  // per_cell_bias times the bit rows' (search/step_choice.h), and hands the
+  // rest of its front to the bit rows once it has run that long.
+  // kAlwaysBitRows and kAlwaysPerCell force one step: the per-cell step
+  // wherever the front can be listed, with no time budget (it still hands
+  // over after hand_over_after cells).
   double per_cell_bias = 1.0;
   // A per-cell wave hands the rest of its front to the bit rows after this
   // many front cells whatever the time; 0: only by time. Tests set it, so
@@ -41,13 +42,11 @@ struct LeeOptions {
   // Positions the per-cell lists may hold (at most kListCapacity); a front
   // that does not fit takes the bit rows. Tests make it tiny.
   std::size_t list_capacity = kListCapacity;
-  // Bit-row passes take four words at a time with AVX2 where the processor
-  // has it; true keeps them to the portable loop.
-  bool portable_passes = false;
   Ends ends = Ends::kAuto;
   // From both ends, the search from the last row takes a wave beside the
   // first row's only when that is predicted to take at least this many
-  // Ticks (search/waves.h: cycles on x86-64, about 15 us here); 0: always.
+  // Ticks (search/step_choice.h: cycles of the time-stamp counter on
+  // x86-64); 0: always.
   double parallel_work = 40000;
   // Rows the search from the last row covers: 0 for as many as keep both
   // searches within a byte per cell of the grid and within half the memory

@@ -29,26 +29,16 @@
 #include <string>
 
 #include "basics.h"
+#include "kernels/row.h"
 
 namespace kordavin {
 
 inline constexpr std::size_t kListCapacity = std::size_t{1} << 18;
 
-// A group: kGroupWords words of a row, the AVX2 row's unit. Rows of fewer
-// than kSummaryFrom groups keep no summary: a pass takes them whole, which
-// costs at most a few words more than the front's own.
-inline constexpr std::int64_t kGroupWords = 4;
+// Rows of fewer than kSummaryFrom groups (kernels/row.h) keep no summary:
+// a pass takes them whole, which costs at most a few words more than the
+// front's own.
 inline constexpr std::int64_t kSummaryFrom = 3;
-inline constexpr std::int64_t GroupsOf(std::int64_t W) { return (W + kGroupWords - 1) / kGroupWords; }
-// Words of a row of group bits.
-inline constexpr std::int64_t GroupBitWords(std::int64_t W) { return (GroupsOf(W) + 63) / 64; }
-
-// Word w of row i gained the cells `bits` in a bit-row wave.
-struct WordNote {
-  std::int32_t i;
-  std::int32_t w;
-  std::uint64_t bits;
-};
 
 class LeeScratch {
  public:

@@ -8,8 +8,8 @@
 // bytes make short rows. The plain waves are the reference; the per-cell
 // swept search must match them record for record, and the program's engine
 // must give the same answer in every form of tests/engine_forms.h, each also
-// with a fuzzed step-choice ratio and tiny lists, and through the portable
-// classifier; and FindRoute's route, from the first row alone and from both
+// with a fuzzed step-choice ratio and tiny lists, and with every kernel set
+// (the reader's included); and FindRoute's route, from the first row alone and from both
 // ends over a few rows, must have the answer's slides and pass CheckRoute. Any
 // difference aborts.
 #include <cstddef>
@@ -21,11 +21,12 @@
 #include "../engine_forms.h"
 #include "../grids.h"
 #include "byte_read.h"
-#include "classify.h"
+#include "kernels/classify.h"
+#include "kernels/table.h"
 #include "input.h"
 #include "plain_waves.h"
 #include "route/check.h"
-#include "search/route.h"
+#include "search/slide_walk.h"
 #include "swept_lee.h"
 
 using kordavin::testing::BitAnswer;
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // throws, which the fuzzer reports as a crash); then the forms again with
   // the fuzzed step-choice bias, hand-over, list capacity and wave threshold.
   for (const kordavin::testing::EngineForm& form : kordavin::testing::EngineForms()) {
+    const kordavin::ScopedKernels kernels(form.kernels);
     if (BitAnswer(text, kordavin::testing::Verified(form.options)) != answer) std::abort();
     kordavin::LeeOptions fuzzed = form.options;
     fuzzed.per_cell_bias = ratio;
@@ -83,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
-  kordavin::UseClassifier(kordavin::ClassifyPortable);
-  const std::string portable = BitAnswer(text, {.per_cell_bias = ratio});
-  kordavin::UseClassifier(kordavin::ClassifyAvx2() != nullptr ? kordavin::ClassifyAvx2() : kordavin::ClassifyPortable);
-  if (portable != answer) std::abort();
+  for (const kordavin::KernelSet set : kordavin::RunnableKernelSets()) {
+    const kordavin::ScopedKernels kernels(set);
+    if (BitAnswer(text, {.per_cell_bias = ratio}) != answer) std::abort();
+  }
   return 0;
 }

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int first = -2;
   for (const kordavin::testing::EngineForm& form : kordavin::testing::EngineForms()) {
     if (!form.large) continue;
+    const kordavin::ScopedKernels kernels(form.kernels);
     kordavin::Grid grid;
     try {
       grid = kordavin::ReadText(text, std::int64_t{1} << 16);
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     kordavin::LeeScratch scratch(grid.m, grid.n);
-    const kordavin::Answer answer = kordavin::Lee(grid, scratch, form.options);
+    const kordavin::Answer answer = kordavin::Lee(grid, scratch, form.options).answer;
     const int got = answer.found ? answer.V : -1;
     if (first == -2) first = got;
     if (got != first) std::abort();

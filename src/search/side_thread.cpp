@@ -1,7 +1,7 @@
-// helper.cpp - see helper.h.
-#include "search/helper.h"
+// side_thread.cpp - see side_thread.h.
+#include "search/side_thread.h"
 
-#include "simd.h"
+#include "kernels/simd.h"
 
 namespace kordavin {
 namespace {
@@ -23,9 +23,9 @@ void WaitFor(const std::atomic<std::int64_t>& a, std::int64_t want) {
 
 }  // namespace
 
-Helper::Helper() : thread_([this] { Loop(); }) {}
+SideThread::SideThread() : thread_([this] { Loop(); }) {}
 
-Helper::~Helper() {
+SideThread::~SideThread() {
   Finish(false);
   quit_.store(true, std::memory_order_relaxed);  // published by the release below
   posted_.store(++jobs_, std::memory_order_release);
@@ -33,33 +33,33 @@ Helper::~Helper() {
   thread_.join();
 }
 
-void Helper::Post(std::function<void()> job) {
+void SideThread::Post(std::function<void()> job) {
   job_ = std::move(job);
   posted_.store(++jobs_, std::memory_order_release);
   posted_.notify_one();
 }
 
-bool Helper::Claim(std::int64_t k) {
+bool SideThread::Claim(std::int64_t k) {
   std::int64_t before = k - 1;
   return claimed_.compare_exchange_strong(before, k, std::memory_order_acq_rel);
 }
 
-bool Helper::Finish(bool run) {
+bool SideThread::Finish(bool run) {
   if (jobs_ == 0) return false;
   if (Claim(jobs_)) {  // not started: the caller takes it
     if (run) job_();
     done_.store(jobs_, std::memory_order_release);
     return false;
   }
-  WaitFor(done_, jobs_);  // claimed by the helper, or finished already
+  WaitFor(done_, jobs_);  // claimed by the side thread, or finished already
   return true;
 }
 
-void Helper::Loop() {
+void SideThread::Loop() {
   for (std::int64_t k = 1;; ++k) {
     WaitFor(posted_, k);
     if (quit_.load(std::memory_order_relaxed)) return;
-    // A job the caller has claimed already (the helper woke late) is
+    // A job the caller has claimed already (the side thread woke late) is
     // passed over; the next one may still be free.
     if (!Claim(k)) continue;
     job_();

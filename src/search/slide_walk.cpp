@@ -1,7 +1,7 @@
-// route.cpp - FindRoute: Lee's searches, their fronts counted, then the walk
-// from the goal or the meeting cell. See route.h for the contract and why
-// the walk is exact.
-#include "search/route.h"
+// slide_walk.cpp - FindRoute: Lee's searches, their fronts counted, then
+// the walk from the goal or the meeting cell. See slide_walk.h for the
+// contract and why the walk is exact.
+#include "search/slide_walk.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +13,7 @@
 
 #include "directions.h"
 #include "search/lee.h"
+#include "search/slide_counts.h"
 
 namespace kordavin {
 namespace {
@@ -123,17 +124,22 @@ class Fan final : public FrontSink {
   FrontSink* const b_;
 };
 
-// Each search's counts, and where Lee found the answer.
-class Counts final : public Trace {
+// Each search's slide counts, with the other sinks that listen beside them;
+// the last row's made when Lee asks for them.
+class RouteCounts {
  public:
-  Counts(const Grid& grid, FrontSink* sink, FrontWatch watch)
+  RouteCounts(const Grid& grid, FrontSink* sink, FrontWatch watch)
       : grid_(grid), first_(grid.m, static_cast<std::int64_t>(grid.W)), watch_(watch),
         first_fan_(first_, sink, watch.first) {}
-  FrontSink* FirstSink() override { return first_fan_.sink(); }
-  FrontSink* LastSink(std::int64_t origin) override {
-    last_.emplace(grid_.m, static_cast<std::int64_t>(grid_.W), origin);
-    last_fan_.emplace(*last_, watch_.last, nullptr);
-    return last_fan_->sink();
+  RouteCounts(const RouteCounts&) = delete;
+  RouteCounts& operator=(const RouteCounts&) = delete;
+
+  FrontSinks Sinks() {
+    return {first_fan_.sink(), [this](std::int64_t origin) {
+              last_.emplace(grid_.m, static_cast<std::int64_t>(grid_.W), origin);
+              last_fan_.emplace(*last_, watch_.last, nullptr);
+              return last_fan_->sink();
+            }};
   }
   const SlideCounts& first() const { return first_; }
   const SlideCounts& last() const { return *last_; }
@@ -165,8 +171,8 @@ Route OneRow(const Grid& grid, Answer answer) {
 Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, FrontSink* sink, FrontWatch watch) {
   // Lee answers an empty grid or one row without a wave, and so without
   // counts.
-  if (grid.m <= 1 || grid.n == 0) return OneRow(grid, Lee(grid, scratch, options));
-  std::optional<Counts> counts;
+  if (grid.m <= 1 || grid.n == 0) return OneRow(grid, Lee(grid, scratch, options).answer);
+  std::optional<RouteCounts> counts;
   try {
     counts.emplace(grid, sink, watch);
   } catch (const std::bad_alloc&) {
@@ -176,7 +182,8 @@ Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, Fron
   }
   LeeOptions lee_options = options;
   if (sink != nullptr) lee_options.ends = Ends::kFirstRow;
-  Route route{Lee(grid, scratch, lee_options, nullptr, &*counts), {}};
+  const LeeResult found = Lee(grid, scratch, lee_options, counts->Sinks());
+  Route route{found.answer, {}};
   if (!route.answer.found) return route;
   const std::int64_t last_row = grid.m - 1;
   auto in_first_row = [](Position p) { return p.i == 0; };
@@ -186,13 +193,13 @@ Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, Fron
   } catch (const std::bad_alloc&) {
     throw RouteOutOfMemory("no memory for the route's " + std::to_string(slides + 1) + " cells");
   }
-  if (counts->goal) {
-    route.cells.push_back(*counts->goal);
-    Walk(grid, counts->first(), *counts->goal, SlideCounts::Code(slides), in_first_row, slides, route.cells);
+  if (found.goal) {
+    route.cells.push_back(*found.goal);
+    Walk(grid, counts->first(), *found.goal, SlideCounts::Code(slides), in_first_row, slides, route.cells);
     std::reverse(route.cells.begin(), route.cells.end());
   } else {
-    assert(counts->meeting);
-    const Position met = *counts->meeting;
+    assert(found.meeting);
+    const Position met = *found.meeting;
     route.cells.push_back(met);
     Walk(grid, counts->first(), met, counts->first().Get(met.i, met.j), in_first_row, slides, route.cells);
     std::reverse(route.cells.begin(), route.cells.end());

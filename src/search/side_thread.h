@@ -1,10 +1,10 @@
-// helper.h - a second thread that may take one job at a time off the caller.
+// side_thread.h - a second thread that may take one job at a time off the caller.
 //
 // Contract: Post hands a job over; Finish then makes sure it has run, and
-// returns once it has: a job the helper has not yet started is run by the
+// returns once it has: a job the side thread has not yet started is run by the
 // caller itself (or, with run = false, dropped), so the caller never waits
-// on a helper that the system has not scheduled, as on a busy machine or
-// under a processor quota; a job the helper has started is waited for. The
+// on a side thread that the system has not scheduled, as on a busy machine or
+// under a processor quota; a job the side thread has started is waited for. The
 // job and everything it touches belong to whichever thread runs it from
 // Post until Finish returns; Post must not be called again before Finish.
 // Construction may throw std::system_error (no thread to be had); the
@@ -27,15 +27,15 @@
 
 namespace kordavin {
 
-class Helper {
+class SideThread {
  public:
-  Helper();
-  Helper(const Helper&) = delete;
-  Helper& operator=(const Helper&) = delete;
-  ~Helper();
+  SideThread();
+  SideThread(const SideThread&) = delete;
+  SideThread& operator=(const SideThread&) = delete;
+  ~SideThread();
 
   void Post(std::function<void()> job);
-  // Returns once the posted job has run; true when the helper ran it.
+  // Returns once the posted job has run; true when the side thread ran it.
   bool Finish(bool run = true);
 
  private:
@@ -44,11 +44,11 @@ class Helper {
   bool Claim(std::int64_t k);
 
   std::function<void()> job_;
-  // Read by a helper that may lag behind the caller's posts, while the
+  // Read by a side thread that may lag behind the caller's posts, while the
   // destructor sets it: atomic.
   std::atomic<bool> quit_{false};
   std::int64_t jobs_ = 0;  // posted so far, by the caller's count
-  // The last job posted, claimed, and run by the helper.
+  // The last job posted, claimed, and run by the side thread.
   std::atomic<std::int64_t> posted_{0}, claimed_{0}, done_{0};
   std::thread thread_;  // last: starts once the rest is set up
 };

@@ -4,13 +4,13 @@
 // words past the row (in the last group) are masked off. A fill along the
 // row that runs out of a lane is completed lane by lane in scalar code
 // (rare: the fill must reach the lane's last cell).
-#include "search/row_avx2.h"
+#include "kernels/row_avx2.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "search/fills.h"
-#include "simd.h"
+#include "kernels/fills.h"
+#include "kernels/simd.h"
 
 namespace kordavin {
 
@@ -245,13 +245,6 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
   result.fill = fill_carry;
   return result;
 }
-#else
-template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
-RowGain SweepRowAvx2(const RowSweep&, NextWave&) {
-  return {};  // never called: HasAvx2() is false
-}
-#endif
-
 template RowGain SweepRowAvx2<true, false, true, true>(const RowSweep&, NextWave&);
 template RowGain SweepRowAvx2<true, false, true, false>(const RowSweep&, NextWave&);
 template RowGain SweepRowAvx2<true, false, false, true>(const RowSweep&, NextWave&);
@@ -268,5 +261,6 @@ template RowGain SweepRowAvx2<false, true, true, true>(const RowSweep&, NextWave
 template RowGain SweepRowAvx2<false, true, true, false>(const RowSweep&, NextWave&);
 template RowGain SweepRowAvx2<false, true, false, true>(const RowSweep&, NextWave&);
 template RowGain SweepRowAvx2<false, true, false, false>(const RowSweep&, NextWave&);
+#endif
 
 }  // namespace kordavin

@@ -1,5 +1,5 @@
 // row_sweep.h - one row of a bit-row pass: the interface that the scalar row
-// (search/row_scalar.h) and the AVX2 row (search/row_avx2.h) both serve.
+// (kernels/row_scalar.h) and the AVX2 row (kernels/row_avx2.h) both serve.
 //
 // A bit-row wave (search/bit_step.cpp) makes one pass down the rows, for the
 // slides that head down-left, down, down-right and right, and one pass up,
@@ -32,9 +32,29 @@
 #include <cstdint>
 
 #include "grid.h"
-#include "search/scratch.h"
 
 namespace kordavin {
+
+// A group: kGroupWords words of a row, the AVX2 row's unit and the unit of
+// the summaries that let a pass skip words. A row's group bits keep group
+// g at bit g % 64 of their word g / 64. Words and groups are never negative.
+inline constexpr std::int64_t kGroupWords = 4;
+inline constexpr std::int64_t GroupOf(std::int64_t w) { return w >> 2; }
+inline constexpr std::int64_t FirstWordOf(std::int64_t g) { return g << 2; }
+inline constexpr std::int64_t GroupsOf(std::int64_t W) { return GroupOf(W + kGroupWords - 1); }
+// Words of a row of group bits.
+inline constexpr std::int64_t GroupBitWords(std::int64_t W) { return (GroupsOf(W) + 63) >> 6; }
+// Group g's word of the group bits, and its bit there.
+inline constexpr std::int64_t GroupBitWord(std::int64_t g) { return g >> 6; }
+inline constexpr std::uint64_t GroupBit(std::int64_t g) { return std::uint64_t{1} << (g & 63); }
+static_assert(GroupOf(kGroupWords) == 1 && FirstWordOf(1) == kGroupWords, "the shifts are by kGroupWords");
+
+// Word w of row i gained the cells `bits` in a bit-row wave.
+struct WordNote {
+  std::int32_t i;
+  std::int32_t w;
+  std::uint64_t bits;
+};
 
 // Axes of the slides: their swept words in `hashes` (the vertical axis keeps
 // its swept bit of a '#' cell in kSeen, which a '#' cell has no other use for).
@@ -72,7 +92,8 @@ struct NextWave {
   }
   // Word w of row i holds next-wave cells when `any`.
   void MarkGroup(std::int64_t i, std::int64_t w, bool any) {
-    groups[i * group_stride + (w >> 8)] |= std::uint64_t{any} << ((w >> 2) & 63);
+    const std::int64_t g = GroupOf(w);
+    groups[i * group_stride + GroupBitWord(g)] |= GroupBit(g) & -std::uint64_t{any};
   }
 };
 
@@ -84,12 +105,13 @@ class GroupMarks {
   GroupMarks(const NextWave& next, std::int64_t i) : row_(next.groups + i * next.group_stride), whole_(next.group_stride != 0) {}
   // Word w holds next-wave cells when `any`.
   void Mark(std::int64_t w, bool any) {
-    const std::int64_t k = whole_ ? w >> 8 : 0;
+    const std::int64_t g = GroupOf(w);
+    const std::int64_t k = whole_ ? GroupBitWord(g) : 0;
     if (k != k_) {
       Flush();
       k_ = k;
     }
-    bits_ |= std::uint64_t{any} << ((w >> 2) & 63);
+    bits_ |= GroupBit(g) & -std::uint64_t{any};
   }
   void Flush() {
     if (bits_ != 0) row_[k_] |= bits_;

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "simd.h"
+#include "kernels/simd.h"
 
 namespace kordavin {
 

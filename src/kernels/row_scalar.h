@@ -1,6 +1,6 @@
 // row_scalar.h - one row of a bit-row pass, a word at a time: the portable
-// row, and the reference that the AVX2 row (search/row_avx2.h) must match.
-// Contract in search/row_sweep.h. Serves the rows without front words of
+// row, and the reference that the AVX2 row (kernels/row_avx2.h) must match.
+// Contract in kernels/row.h. Serves the rows without front words of
 // this row or the one before (those carry slides on over a few words), and
 // every row without AVX2 or with the portable passes asked for.
 // Time: O(hi - lo + 1) words, each word position read once.
@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "search/fills.h"
-#include "search/row_sweep.h"
+#include "kernels/fills.h"
+#include "kernels/row.h"
 
 namespace kordavin {
 

@@ -1,4 +1,5 @@
-// route.h - one shortest route: the slides themselves, not only their number.
+// slide_walk.h - one shortest route: the slides themselves, not only their
+// number, walked back on the searches' slide counts.
 //
 // Contract: FindRoute(grid, scratch, options, sink) answers as Lee does
 // (search/lee.h), and when found also gives the route: V + 2 cells, a start
@@ -76,69 +77,5 @@ struct FrontWatch {
 // on (a fault of the program, never of the grid: it would otherwise loop).
 Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options = {}, FrontSink* sink = nullptr,
                 FrontWatch watch = {});
-
-// Slide counts modulo 3 of the cells of the instance's rows [origin, m): per
-// cell 0 (not counted) or 1 + count mod 3, 2 bits; word w of a grid row owns
-// two words, 32 cells each. Rows outside read as not counted.
-class SlideCounts final : public FrontSink {
- public:
-  SlideCounts(std::int64_t m, std::int64_t W, std::int64_t origin = 0) : origin_(origin), rows_(m - origin), W2_(2 * W) {
-    plane_.Allocate(static_cast<std::size_t>(rows_ * W2_));
-  }
-  // The cells `bits` of word w of row i, none counted yet or counted the
-  // same, have `count`.
-  void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override {
-    const std::uint64_t code = Code(count);
-    std::uint64_t* words = Words(i, w);
-    words[0] |= Spread(static_cast<std::uint32_t>(bits)) * code;
-    words[1] |= Spread(static_cast<std::uint32_t>(bits >> 32)) * code;
-  }
-  void Prefetch(std::int64_t i, std::int64_t w) const override { __builtin_prefetch(Words(i, w)); }
-
-  bool Holds(std::int64_t i) const { return i >= origin_ && i < origin_ + rows_; }
-  unsigned Get(std::int64_t i, std::int64_t j) const {
-    return Holds(i) ? static_cast<unsigned>(Words(i, j >> 6)[(j >> 5) & 1] >> (2 * (j & 31))) & 3u : 0u;
-  }
-  // The cells of word w of row i whose entry is `code`, as a word of bits.
-  std::uint64_t Match(std::int64_t i, std::int64_t w, unsigned code) const {
-    if (!Holds(i)) return 0;
-    const std::uint64_t* words = Words(i, w);
-    const std::uint64_t pattern = 0x5555555555555555ull * code;
-    auto half = [pattern](std::uint64_t x) {
-      x ^= pattern;  // a matching cell's two bits are now 00
-      return Gather(~(x | x >> 1) & 0x5555555555555555ull);
-    };
-    return half(words[0]) | half(words[1]) << 32;
-  }
-  static unsigned Code(std::int64_t count) { return static_cast<unsigned>(count % 3 + 1); }
-  // The code of the count one less.
-  static unsigned Before(unsigned code) { return code == 1 ? 3 : code - 1; }
-
- private:
-  std::uint64_t* Words(std::int64_t i, std::int64_t w) const { return plane_.data() + (i - origin_) * W2_ + 2 * w; }
-  // Bit k of x to bit 2k.
-  static std::uint64_t Spread(std::uint32_t x32) {
-    std::uint64_t x = x32;
-    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
-    x = (x | x << 8) & 0x00FF00FF00FF00FFull;
-    x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Full;
-    x = (x | x << 2) & 0x3333333333333333ull;
-    x = (x | x << 1) & 0x5555555555555555ull;
-    return x;
-  }
-  // Bit 2k of x to bit k: Spread undone.
-  static std::uint64_t Gather(std::uint64_t x) {
-    x &= 0x5555555555555555ull;
-    x = (x | x >> 1) & 0x3333333333333333ull;
-    x = (x | x >> 2) & 0x0F0F0F0F0F0F0F0Full;
-    x = (x | x >> 4) & 0x00FF00FF00FF00FFull;
-    x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
-    x = (x | x >> 16) & 0x00000000FFFFFFFFull;
-    return x;
-  }
-
-  std::int64_t origin_, rows_, W2_;
-  Plane plane_;
-};
 
 }  // namespace kordavin

@@ -1,0 +1,82 @@
+// table.cpp - the kernel sets and the choice among them. See table.h.
+#include "kernels/table.h"
+
+#include <atomic>
+#include <cassert>
+
+#include "kernels/classify.h"
+#include "kernels/row_avx2.h"
+#include "kernels/row_scalar.h"
+#include "kernels/simd.h"
+
+namespace kordavin {
+namespace {
+
+// The front rows of a row kernel template K<kDown, kHasHash, kFromFront, kInFront>.
+#define KORDAVIN_FRONT_ROWS(K)                                                                                 \
+  {                                                                                                            \
+    {{{nullptr, K<false, false, false, true>}, {K<false, false, true, false>, K<false, false, true, true>}},   \
+     {{nullptr, K<false, true, false, true>}, {K<false, true, true, false>, K<false, true, true, true>}}},     \
+    {                                                                                                          \
+      {{nullptr, K<true, false, false, true>}, {K<true, false, true, false>, K<true, false, true, true>}},     \
+      {{nullptr, K<true, true, false, true>}, {K<true, true, true, false>, K<true, true, true, true>}},        \
+    }                                                                                                          \
+  }
+
+constexpr Kernels kPortableKernels{KernelSet::kPortable, "portable", WordLengthPortable, ClassifyPortable,
+                                   KORDAVIN_FRONT_ROWS(SweepRow)};
+
+#ifdef KORDAVIN_X86
+constexpr Kernels kAvx2Kernels{KernelSet::kAvx2, "avx2", WordLengthSse2, ClassifyAvx2,
+                               KORDAVIN_FRONT_ROWS(SweepRowAvx2)};
+#endif
+
+#undef KORDAVIN_FRONT_ROWS
+
+const Kernels* Best() {
+  const Kernels* best = &kPortableKernels;
+#ifdef KORDAVIN_X86
+  if (HasAvx2()) best = &kAvx2Kernels;
+#endif
+  return best;
+}
+
+// Relaxed: a forced set is set before the searches that read it start,
+// on the thread that starts them.
+std::atomic<const Kernels*>& Active() {
+  static std::atomic<const Kernels*> active{Best()};
+  return active;
+}
+
+}  // namespace
+
+const Kernels& ActiveKernels() { return *Active().load(std::memory_order_relaxed); }
+
+const Kernels* KernelsFor(KernelSet set) {
+  switch (set) {
+    case KernelSet::kPortable:
+      return &kPortableKernels;
+    case KernelSet::kAvx2:
+#ifdef KORDAVIN_X86
+      if (HasAvx2()) return &kAvx2Kernels;
+#endif
+      return nullptr;
+  }
+  return nullptr;
+}
+
+std::vector<KernelSet> RunnableKernelSets() {
+  std::vector<KernelSet> sets;
+  for (KernelSet set : {KernelSet::kPortable, KernelSet::kAvx2}) {
+    if (KernelsFor(set) != nullptr) sets.push_back(set);
+  }
+  return sets;
+}
+
+void UseKernels(KernelSet set) {
+  const Kernels* kernels = KernelsFor(set);
+  assert(kernels != nullptr);
+  Active().store(kernels, std::memory_order_relaxed);
+}
+
+}  // namespace kordavin

@@ -1,0 +1,33 @@
+// cell_step.h - the per-cell step: each slide of each front cell walked
+// through the planes a cell at a time.
+//
+// Contract: on a wave begun (WaveState::StartWave) whose front c1 lists
+// (K cells), takes up the front cells in list order until all are taken,
+// `stop_after` are, or the clock (Ticks) passes `deadline` (checked every
+// few cells, after the first): each cell taken moves into kSeen and sends
+// its eight slides; every cell they gain joins the next wave's slot,
+// summary and size, and c2 while it fits (next_listed false once it does
+// not). The cells not taken stay in the front's slot, for the bit-row step
+// to finish the wave. Returns at the first gain that ends the wave
+// (WaveState::GainEndsWave) or a walk onto the edge row, found = true.
+// Time: each (cell, direction) is walked at most once per wave from a cell
+// recorded before it (a slide stops at recorded cells), '#' cells at most
+// twice per axis in all. Tested through whole answers with this step forced
+// and handing over after a few cells (tests/engine_forms.h), against the
+// references, with the state checked after every wave.
+#pragma once
+
+#include <cstdint>
+
+#include "search/wave_state.h"
+
+namespace kordavin {
+
+struct CellStepEnd {
+  bool found;           // the wave ended at a gain in the goal or edge row
+  std::int32_t taken;   // front cells taken up, from the list's start
+};
+
+CellStepEnd CellStep(WaveState& state, std::int64_t deadline, std::int64_t stop_after);
+
+}  // namespace kordavin
