@@ -150,4 +150,50 @@ struct RowGain {
   std::uint64_t fill = 0;
 };
 
+// The opening and closing that every row kernel shares: the RowSweep's
+// fields and the next wave copied into locals, which the stores into the
+// planes cannot alias, so that the row's bounds and the next wave's counts
+// stay in registers. Made on the kernel's stack and never passed on (it is
+// the RowSweep itself that a kernel takes by reference: taken by value, it
+// went through memory on every row).
+struct RowWork {
+  RowWork(const RowSweep& row, const NextWave& next_wave)
+      : i(row.i),
+        W(row.W),
+        lo(row.lo),
+        hi(row.hi),
+        cells(row.cells),
+        hashes(row.hashes),
+        front_from(row.front_from),
+        front_here(row.front_here),
+        next_slot(row.next_slot),
+        cv(row.carry_vertical),
+        ch(row.carry_higher),
+        cl(row.carry_lower),
+        next(next_wave),
+        marks(next_wave, row.i) {}
+
+  // The kernel's result, with the group bits and the next wave written back.
+  RowGain Close(NextWave& next_wave, RowGain result, std::uint64_t fill) {
+    marks.Flush();
+    next_wave = next;
+    result.fill = fill;
+    return result;
+  }
+
+  const std::int64_t i, W, lo, hi;
+  std::uint64_t* const cells;
+  std::uint64_t* const hashes;
+  const std::uint64_t* const front_from;
+  const std::uint64_t* const front_here;
+  const int next_slot;
+  // The carries of the three kinds of slide of the pass: vertical, towards
+  // higher columns, towards lower columns.
+  std::uint64_t* const cv;
+  std::uint64_t* const ch;
+  std::uint64_t* const cl;
+  NextWave next;
+  GroupMarks marks;
+};
+
 }  // namespace kordavin

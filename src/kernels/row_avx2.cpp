@@ -66,45 +66,33 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
   // towards higher columns, l towards lower): c* the carries in from the row
   // before, s* those plus the front of the row before, moved_* the diagonal
   // ones shifted a column, v* what walks on over this row (the carries out).
-  // Worked on in locals: the stores into the planes cannot alias them, so
-  // the row's bounds and the next wave's counts stay in registers.
-  const std::int64_t row_i = row.i, W = row.W, lo = row.lo, hi = row.hi;
-  std::uint64_t* const cells = row.cells;
-  [[maybe_unused]] std::uint64_t* const hashes = row.hashes;
-  const std::uint64_t* const front_from = row.front_from;
-  const std::uint64_t* const front_here = row.front_here;
-  const int next_slot = row.next_slot;
-  NextWave next = next_wave;
-  GroupMarks marks(next, row_i);
-  std::uint64_t* const cv = row.carry_vertical;
-  std::uint64_t* const ch = row.carry_higher;
-  std::uint64_t* const cl = row.carry_lower;
+  RowWork r(row, next_wave);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i ones = _mm256_set1_epi64x(-1);
-  const bool next_in_b = next_slot == kWaveB;
-  const std::int64_t g_lo = lo >> 2, g_hi = hi >> 2;
+  const bool next_in_b = r.next_slot == kWaveB;
+  const std::int64_t g_lo = GroupOf(r.lo), g_hi = GroupOf(r.hi);
   // The lanes of the row's last group that lie in the row.
-  const std::int64_t tail = W % 4;
+  const std::int64_t tail = r.W % 4;
   const __m256i tail_valid = _mm256_set_epi64x(0, tail == 0 || tail > 2 ? -1 : 0, tail == 0 || tail > 1 ? -1 : 0, -1);
-  auto front_of = [&](std::int64_t w) -> std::uint64_t { return w >= 0 && w < W ? front_from[kSlots * w] : 0; };
+  auto front_of = [&](std::int64_t w) -> std::uint64_t { return w >= 0 && w < r.W ? r.front_from[kSlots * w] : 0; };
   __m256i prev = zero;          // the group passed last: its sh (going down) or sl (going up)
   std::uint64_t prev_edge = 0;  // its bit that crosses into this group
   __m256i prev_f = zero;        // and its front words of this row
   std::uint64_t fill_carry = row.fill;
-  RowGain result{0, W, -1, 0};
+  RowGain result{0, r.W, -1, 0};
   for (std::int64_t k = 0; k <= g_hi - g_lo; ++k) {
     const std::int64_t g = kDown ? g_lo + k : g_hi - k;
-    const std::int64_t w0 = 4 * g;
-    const __m256i valid = w0 + 4 <= W ? ones : tail_valid;
-    const __m256i fs = kFromFront ? _mm256_and_si256(EveryFourth(front_from + kSlots * w0), valid) : zero;
-    const __m256i fr = kInFront ? _mm256_and_si256(EveryFourth(front_here + kSlots * w0), valid) : zero;
-    const __m256i sv = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cv + w0)), fs);
-    const __m256i sh = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ch + w0)), fs);
-    const __m256i sl = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cl + w0)), fs);
+    const std::int64_t w0 = FirstWordOf(g);
+    const __m256i valid = w0 + 4 <= r.W ? ones : tail_valid;
+    const __m256i fs = kFromFront ? _mm256_and_si256(EveryFourth(r.front_from + kSlots * w0), valid) : zero;
+    const __m256i fr = kInFront ? _mm256_and_si256(EveryFourth(r.front_here + kSlots * w0), valid) : zero;
+    const __m256i sv = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.cv + w0)), fs);
+    const __m256i sh = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.ch + w0)), fs);
+    const __m256i sl = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.cl + w0)), fs);
     // What crosses into the group from the word ahead of it (not yet
     // overwritten); from the group passed it is in prev.
-    const std::uint64_t ahead = kDown ? (w0 + 4 < W ? cl[w0 + 4] | (kFromFront ? front_of(w0 + 4) : 0) : 0)
-                                      : (w0 > 0 ? ch[w0 - 1] | (kFromFront ? front_of(w0 - 1) : 0) : 0);
+    const std::uint64_t ahead = kDown ? (w0 + 4 < r.W ? r.cl[w0 + 4] | (kFromFront ? front_of(w0 + 4) : 0) : 0)
+                                      : (w0 > 0 ? r.ch[w0 - 1] | (kFromFront ? front_of(w0 - 1) : 0) : 0);
     // Most groups of a sparse front have nothing running into them: their
     // carries are zero already and nothing is gained.
     {
@@ -120,7 +108,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     // The four word positions of this row, transposed into open, seen and
     // the two wave slots; with '#', the hashes plane's likewise.
     __m256i slots[4];
-    LoadSlots(cells + kSlots * w0, slots);
+    LoadSlots(r.cells + kSlots * w0, slots);
     const __m256i open = _mm256_and_si256(slots[kOpen], valid);
     const __m256i seen = slots[kSeen];
     const __m256i wave_a = slots[kWaveA];
@@ -128,7 +116,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     [[maybe_unused]] __m256i hash_slots[4];
     [[maybe_unused]] __m256i h = zero;
     if constexpr (kHasHash) {
-      LoadSlots(hashes + kSlots * w0, hash_slots);
+      LoadSlots(r.hashes + kSlots * w0, hash_slots);
       h = hash_slots[kHash];
     }
     const __m256i next_words = next_in_b ? wave_b : wave_a;
@@ -155,9 +143,9 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     const __m256i vv = _mm256_and_si256(sv, walk);
     const __m256i vh = _mm256_and_si256(moved_h, walk_high);
     const __m256i vl = _mm256_and_si256(moved_l, walk_low);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cv + w0), vv);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ch + w0), vh);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cl + w0), vl);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.cv + w0), vv);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.ch + w0), vh);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.cl + w0), vl);
     const __m256i carried = _mm256_or_si256(_mm256_or_si256(vv, vh), vl);
     {
       const unsigned some = ~ZeroLanes(carried) & 15u;
@@ -216,11 +204,11 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
         hash_slots[kToHigh] = _mm256_or_si256(hash_slots[kToHigh], swept_h);
         hash_slots[kToLow] = _mm256_or_si256(hash_slots[kToLow], swept_l);
         hash_slots[kHorizontal] = _mm256_or_si256(hash_slots[kHorizontal], swept_row);
-        StoreSearchSlots(hashes + kSlots * w0, hash_slots, static_cast<int>(std::min<std::int64_t>(W - w0, 4)));
+        StoreSearchSlots(r.hashes + kSlots * w0, hash_slots, static_cast<int>(std::min<std::int64_t>(r.W - w0, 4)));
         if (!_mm256_testz_si256(swept_v, swept_v)) {  // the vertical swept bits, in kSeen
           alignas(32) std::uint64_t v[4];
           _mm256_store_si256(reinterpret_cast<__m256i*>(v), swept_v);
-          for (int lane = 0; lane < 4; ++lane) cells[kSlots * (w0 + lane) + kSeen] |= v[lane];
+          for (int lane = 0; lane < 4; ++lane) r.cells[kSlots * (w0 + lane) + kSeen] |= v[lane];
         }
       }
     }
@@ -228,22 +216,19 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     if constexpr (kHasHash) gained = _mm256_andnot_si256(h, gained);
     const unsigned some = ~ZeroLanes(gained) & 15u;
     if (some != 0) {
-      marks.Mark(w0, true);
+      r.marks.Mark(w0, true);
       alignas(32) std::uint64_t add[4];
       _mm256_store_si256(reinterpret_cast<__m256i*>(add), gained);
       for (unsigned left = some; left != 0;) {
         // in the pass's order, like the scalar row
         const int lane = kDown ? std::countr_zero(left) : 31 - std::countl_zero(left);
         left &= ~(1u << lane);
-        next.Add(cells[kSlots * (w0 + lane) + next_slot], row_i, w0 + lane, add[lane]);
+        r.next.Add(r.cells[kSlots * (w0 + lane) + r.next_slot], r.i, w0 + lane, add[lane]);
         result.gained |= add[lane];
       }
     }
   }
-  marks.Flush();
-  next_wave = next;
-  result.fill = fill_carry;
-  return result;
+  return r.Close(next_wave, result, fill_carry);
 }
 template RowGain SweepRowAvx2<true, false, true, true>(const RowSweep&, NextWave&);
 template RowGain SweepRowAvx2<true, false, true, false>(const RowSweep&, NextWave&);
