@@ -2,7 +2,7 @@
 // tests, a string), by the same token rules and errors as the program's Read.
 //
 // Contract: on return m, n and the grid hold the instance by the token rules
-// of input.h, and c1, c2 have room for every wave; on any input error
+// of instance_format.h, and c1, c2 have room for every wave; on any input error
 // a Failure naming the input file is thrown and nothing else is touched.
 // All memory of the run is allocated here, so a grid that does not fit in
 // memory is an input error, reported before the answer file is opened.

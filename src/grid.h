@@ -8,7 +8,7 @@
 //           a short row word are open; the padding bits past column n - 1 are
 //           0, so no slide can leave a row sideways into the next one.
 //   kSeen, kWaveA, kWaveB
-//           zero in a grid as read: the search's own words (search/waves.h
+//           zero in a grid as read: the search's own words (search/wave_state.h
 //           says what it keeps there). They sit beside kOpen because a slide
 //           walked cell by cell asks about all four words of one position at
 //           once, and interleaved they share one cache line.

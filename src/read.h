@@ -1,5 +1,5 @@
 // read.h - Read: the input file into bit rows (grid.h), by the token rules
-// and errors of input.h.
+// and errors of instance_format.h.
 //
 // Contract: returns the instance with kOpen (and kHash, when the grid holds
 // a '#') filled and every other word zero. Any input error is a Failure

@@ -1,5 +1,6 @@
-// row_sweep.h - one row of a bit-row pass: the interface that the scalar row
-// (kernels/row_scalar.h) and the AVX2 row (kernels/row_avx2.h) both serve.
+// row.h - one row of a bit-row pass: the contract that every row kernel
+// serves, the scalar row (kernels/row_scalar.h) and the AVX2 row
+// (kernels/row_avx2.h), and the groups of words and notes they share.
 //
 // A bit-row wave (search/bit_step.cpp) makes one pass down the rows, for the
 // slides that head down-left, down, down-right and right, and one pass up,

@@ -1,12 +1,14 @@
-// simd.h - the one place that decides whether x86 vector code is built, and
-// the one run-time check that the processor can run it.
+// simd.h - whether x86 vector code is built, and whether the processor can
+// run it; the kernel table (kernels/table.h) decides by these which kernels
+// run.
 //
 // Contract: KORDAVIN_X86 is defined on x86-64 only (the kernels move 64-bit
 // lanes to and from general registers), and there <immintrin.h> is included.
-// Every AVX2 function carries __attribute__((target("avx2"))) and is called
-// only where HasAvx2() is true, so the build itself stays portable (baseline
-// x86-64) and one binary serves every processor. Without KORDAVIN_X86 the
-// portable loops run, and HasAvx2() is false.
+// Every AVX2 function carries __attribute__((target("avx2"))) and is reached
+// only through a kernel table that HasAvx2() allows, so the build itself
+// stays portable (baseline x86-64) and one binary serves every processor.
+// Without KORDAVIN_X86 only the portable kernels are built, and HasAvx2()
+// is false.
 //
 // Also the lane moves shared by the AVX2 kernels. Tested through the kernels
 // that use them (tests/kernels_test.cpp).

@@ -92,11 +92,11 @@ class BothEnds {
     if (from_last_->Exhausted()) return {false, from_first_.V()};  // no open cell in the last row
     for (;;) {
       // A wave of each while the first row's waves are large, side by side
-      // on the side thread; else the first row's alone. On small waves, as in a
-      // maze, the last row's cost about as much as the first row's, and walk
-      // branches that those would not (8% more time on the maze family with
-      // a wave of each). The last row's own first waves, a row or two, are
-      // small whatever follows.
+      // on the side thread; else the first row's alone. On small waves, as
+      // in a maze, the last row's cost about as much as the first row's, and
+      // walk branches that those would not, so that a wave of each costs
+      // more than it saves (docs/design.md). The last row's own first waves,
+      // a row or two, are small whatever follows.
       const Prediction predicted = from_first_.Predict();
       const bool both = predicted.Work() >= options_.parallel_work;
       const bool apart = both && side_ != nullptr;

@@ -14,8 +14,8 @@
 // they are cleared, which nothing does: one grid, one search.
 //
 // How it searches: waves of a breadth-first search (search/waves.h), each
-// taking the per-cell step or the bit-row step by their predicted times,
-// measured as it goes; and, on large grids where two processors may run, a
+// taking the per-cell step or the bit-row step by their predicted times
+// (search/step_choice.h), measured as it goes; and, on large grids where two processors may run, a
 // second search from the last row on a side thread (search/both_ends.h). The
 // second search's memory is allocated here, and its lack only means that
 // the first row's search runs alone.

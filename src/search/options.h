@@ -56,7 +56,7 @@ struct LeeOptions {
   // it has reached; at least 1. Tests make it tiny.
   std::int32_t copy_ahead = 128;
   // After every wave, check the whole state of the planes and lists (every
-  // invariant that search/waves.h states) and throw std::logic_error naming
+  // invariant that search/wave_state.h states) and throw std::logic_error naming
   // the first one broken. O(m W) a wave: for tests on small grids.
   bool verify_waves = false;
 };

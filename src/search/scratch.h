@@ -7,18 +7,20 @@
 // search on m x n cells needs, so that the waves never allocate
 // (std::bad_alloc when it cannot be had). The lists hold at most
 // kListCapacity entries: a front that does not fit takes the bit-row step,
-// which needs no list. The carry rows start zero; the rest is written
-// before it is read, so its pages cost nothing until used.
+// which needs no list. The carry rows, the pass's group rows and the
+// summaries start zero; the lists and notes are written before they are
+// read, so their pages cost nothing until used.
 // The block starts on a cache line and its carry rows fill whole lines:
 // the two searches write their carry rows on every row of a pass, each on
 // its own thread, and a line shared with other data would make each pass
-// wait on the other thread (10% slower with both searches' carries adjacent
-// on the heap); aligned, the AVX2 row's loads never split a line either.
+// wait on the other thread (docs/design.md has the figure); aligned, the
+// AVX2 row's loads never split a line either.
 // Memory: two lists of at most kListCapacity positions (8 bytes each) and two
 // of at most kListCapacity + 1 notes (16 bytes), about 12 MB on a large grid;
 // three carry rows of W words, rounded up to groups of four; and on rows of
-// kSummaryFrom groups or more, two summaries of a bit per group of each row,
-// at most 16 bytes a row for 576 cells or more (under 3% of a byte a cell).
+// kSummaryFrom groups or more (576 columns), two summaries of a bit per
+// group of each row in whole words: 16 bytes a row for each 16384 columns
+// or part of them, under 3% of a byte a cell (the most at 576 columns).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
-// side_thread.h - a second thread that may take one job at a time off the caller.
+// side_thread.h - a second thread that may take one job at a time off the
+// caller: the search from the last row runs its waves there.
 //
 // Contract: Post hands a job over; Finish then makes sure it has run, and
 // returns once it has: a job the side thread has not yet started is run by the
@@ -14,8 +15,7 @@
 // Waiting spins a few microseconds first, since the other thread's wave often
 // ends that soon, then sleeps on the atomic. Longer spinning gained nothing
 // measurable, and where both threads share one processor it burns the time
-// the other needs (three times slower with 20000 spins when pinned to one
-// processor, a quarter slower with 500).
+// the other needs (docs/design.md has the figures).
 // Tested by the two-thread engine forms, also under ThreadSanitizer, and
 // benchmarked on a busy machine by bench/busy.
 #pragma once

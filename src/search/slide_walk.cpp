@@ -44,7 +44,7 @@ std::int64_t AlongRow(const Grid& grid, const SlideCounts& counts, std::int64_t 
 }
 
 // A cell on one of c's rays, over open cells, whose entry is `want`: the
-// cell one slide from c that the walk goes to (see route.h). A blocked cell
+// cell one slide from c that the walk goes to (see slide_walk.h). A blocked cell
 // ends a ray, but a blocked first-row cell counted by the first row's
 // search is still a start. The row's two rays go a word at a time; the
 // other six a cell at a time in turn, so that the nearest such cell is
@@ -89,7 +89,7 @@ std::optional<Position> Neighbour(const Grid& grid, const SlideCounts& counts, P
 // From c, whose entry in `counts` is `code` (or would be), cell by cell to
 // one counted 0, where `at_start` holds, in at most `slides` slides: each
 // cell after c appended. A walk that cannot go on is a fault of the search
-// or the counts (route.h says why it always can), and throws rather than
+// or the counts (slide_walk.h says why it always can), and throws rather than
 // loop.
 template <class AtStart>
 void Walk(const Grid& grid, const SlideCounts& counts, Position c, unsigned code, AtStart at_start,
