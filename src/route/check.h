@@ -1,18 +1,13 @@
-// check.h - a route as text, and the check of a route against a grid that
-// trusts nothing of the search: the oracle that FindRoute is tested with.
+// check.h - the check of a route against a grid that trusts nothing of the
+// search: the oracle that FindRoute is tested with.
 //
-// Route text: a first line with the number of slides K (or the words
-// NO SOLUTION), then one line "i j" per cell where the piece stands: the
-// start, each stop, the goal. Lines may carry blanks around the numbers;
-// blank lines at the end are ignored. A line may be at most
-// kMaxRouteLine bytes long.
-//
-// CheckRoute reads the text one line at a time and checks each cell as it
-// comes, so that a route of any length is checked in O(1) memory beyond
-// the grid (and the cells, when asked to keep them). Text that is not a
-// route is a Failure "line L: reason" naming the input, wherever in it the
-// fault lies: it is looked for to the end even after the route is found
-// invalid, so a malformed file is always told apart from an invalid route.
+// CheckRoute reads the route text (route/route_text.h) one line at a time
+// and checks each cell as it comes, so that a route of any length is
+// checked in O(1) memory beyond the grid (and the cells, when asked to keep
+// them). Text that is not a route is a Failure "line L: reason" naming the
+// input, wherever in it the fault lies: it is looked for to the end even
+// after the route is found invalid, so a malformed file is always told
+// apart from an invalid route.
 // A route is valid when: every cell lies in the grid; the start is in the
 // first row (whatever it holds); every slide goes one or more cells
 // straight along a row, a column or a diagonal, over open cells, and stops
@@ -35,10 +30,9 @@
 #include "basics.h"
 #include "grid.h"
 #include "input.h"
+#include "route/route_text.h"
 
 namespace kordavin {
-
-inline constexpr std::size_t kMaxRouteLine = 4096;
 
 struct CheckedRoute {
   bool no_solution = false;  // the text says NO SOLUTION (and `fault` says so)
@@ -50,10 +44,5 @@ struct CheckedRoute {
 CheckedRoute CheckRoute(const Grid& grid, Input& in, bool keep_cells = false);
 // The same for text in memory, its messages naming `name`.
 CheckedRoute CheckRoute(const Grid& grid, std::string_view text, const std::string& name, bool keep_cells = false);
-
-// Writes the route text for cells of a found route, or "NO SOLUTION\n", a
-// line at a time (a route may be long); RouteTextOf returns the same text.
-void WriteRoute(std::FILE* file, const std::vector<Position>& cells);
-std::string RouteTextOf(const std::vector<Position>& cells);
 
 }  // namespace kordavin
