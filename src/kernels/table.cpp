@@ -13,6 +13,7 @@ namespace kordavin {
 namespace {
 
 // The front rows of a row kernel template K<kDown, kHasHash, kFromFront, kInFront>.
+// clang-format off
 #define KORDAVIN_FRONT_ROWS(K)                                                                                 \
   {                                                                                                            \
     {{{nullptr, K<false, false, false, true>}, {K<false, false, true, false>, K<false, false, true, true>}},   \
@@ -22,6 +23,7 @@ namespace {
       {{nullptr, K<true, true, false, true>}, {K<true, true, true, false>, K<true, true, true, true>}},        \
     }                                                                                                          \
   }
+// clang-format on
 
 constexpr Kernels kPortableKernels{KernelSet::kPortable, "portable", WordLengthPortable, ClassifyPortable,
                                    KORDAVIN_FRONT_ROWS(SweepRow)};
