@@ -54,9 +54,7 @@ struct SplitMix {
     return z ^ (z >> 31);
   }
   // True with probability p (p in [0, 1]).
-  bool Chance(double p) {
-    return static_cast<double>(Next() >> 11) < p * static_cast<double>(std::uint64_t{1} << 53);
-  }
+  bool Chance(double p) { return static_cast<double>(Next() >> 11) < p * static_cast<double>(std::uint64_t{1} << 53); }
 };
 
 [[noreturn]] void Usage(const char* why) {
@@ -72,8 +70,7 @@ struct SplitMix {
 struct Grid {
   long m, n;
   std::vector<char> cells;
-  Grid(long rows, long cols, char fill)
-      : m(rows), n(cols), cells(static_cast<std::size_t>(rows * cols), fill) {}
+  Grid(long rows, long cols, char fill) : m(rows), n(cols), cells(static_cast<std::size_t>(rows * cols), fill) {}
   char& at(long i, long j) { return cells[static_cast<std::size_t>(i * n + j)]; }
   void Write() const {
     std::printf("%ld %ld\n", m, n);
@@ -131,7 +128,7 @@ void Maze(Grid& g, SplitMix& rng) {
     g.at(2 * nr + 1, 2 * nc + 1) = '0';
     stack.push_back(static_cast<std::uint32_t>(nr * C + nc));
   }
-  g.at(0, 1) = '0';  // entrance
+  g.at(0, 1) = '0';                                             // entrance
   for (long i = 2 * R; i < g.m; ++i) g.at(i, 2 * C - 1) = '0';  // exit
 }
 

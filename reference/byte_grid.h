@@ -22,8 +22,8 @@
 namespace kordavin {
 
 struct ByteGrid {
-  std::int32_t m = 0;  // rows
-  std::int32_t n = 0;  // columns
+  std::int32_t m = 0;   // rows
+  std::int32_t n = 0;   // columns
   std::vector<char> a;  // m * n cells, row-major
 
   // One bit per direction `dir`: a slide in that direction has walked onto
@@ -37,8 +37,7 @@ struct ByteGrid {
   std::int32_t V = -1;  // running wave; the answer after a successful Lee
 
   char& cell(std::int32_t i, std::int32_t j) {
-    return a[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
-             static_cast<std::size_t>(j)];
+    return a[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)];
   }
 };
 

@@ -28,8 +28,8 @@ struct GridSink {
 // Every wave appends only cells that are neither '1' nor '#', each at most
 // once per wave, and the first list holds the n starts.
 void AllocateSearch(ByteGrid& s) {
-  const auto recordable = static_cast<std::size_t>(
-      std::count_if(s.a.begin(), s.a.end(), [](char c) { return c != '1' && c != '#'; }));
+  const auto recordable =
+      static_cast<std::size_t>(std::count_if(s.a.begin(), s.a.end(), [](char c) { return c != '1' && c != '#'; }));
   const std::size_t capacity = std::max(recordable, static_cast<std::size_t>(s.n));
   s.swept.assign(s.a.size(), 0);
   s.c1.assign(capacity, Position{0, 0});

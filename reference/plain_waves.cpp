@@ -17,8 +17,7 @@ int PlainLee(ByteGrid& s) {
     for (std::int32_t idx = 0; idx < s.K; ++idx) {
       const Position p = s.c1[static_cast<std::size_t>(idx)];
       for (std::size_t dir = 0; dir < 8; ++dir) {
-        for (std::int32_t in = p.i + di[dir], jn = p.j + dj[dir]; OK(s, in, jn);
-             in += di[dir], jn += dj[dir]) {
+        for (std::int32_t in = p.i + di[dir], jn = p.j + dj[dir]; OK(s, in, jn); in += di[dir], jn += dj[dir]) {
           char& c = s.cell(in, jn);
           if (c == '#') continue;
           if (in == s.m - 1) return 1;

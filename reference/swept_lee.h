@@ -26,8 +26,7 @@ namespace kordavin {
 // 1 when (i, j) lies in the grid and is not blocked.
 inline int OK(const ByteGrid& s, std::int32_t i, std::int32_t j) {
   if (i < 0 || i >= s.m || j < 0 || j >= s.n) return 0;
-  return s.a[static_cast<std::size_t>(i) * static_cast<std::size_t>(s.n) +
-             static_cast<std::size_t>(j)] != '1';
+  return s.a[static_cast<std::size_t>(i) * static_cast<std::size_t>(s.n) + static_cast<std::size_t>(j)] != '1';
 }
 
 int SweptLee(ByteGrid& s);

@@ -6,9 +6,7 @@
 
 namespace kordavin {
 
-std::string AnswerText(const Answer& answer) {
-  return answer.found ? std::to_string(answer.V) + "\n" : "NO SOLUTION";
-}
+std::string AnswerText(const Answer& answer) { return answer.found ? std::to_string(answer.V) + "\n" : "NO SOLUTION"; }
 
 AnswerFile::AnswerFile(const char* path) : path_(path), file_(std::fopen(path, "w")) {
   if (file_ == nullptr) throw Failure(path_, std::string("cannot open for writing: ") + std::strerror(errno));

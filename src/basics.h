@@ -25,8 +25,8 @@ class Failure : public std::runtime_error {
 
 // The Failure for a grid of m x n cells whose memory cannot be had.
 inline Failure DoesNotFit(const std::string& file, std::int32_t m, std::int32_t n) {
-  return Failure(file, "the grid of " + std::to_string(m) + " x " + std::to_string(n) +
-                           " cells does not fit in memory");
+  return Failure(file,
+                 "the grid of " + std::to_string(m) + " x " + std::to_string(n) + " cells does not fit in memory");
 }
 
 struct Position {

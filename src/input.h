@@ -34,8 +34,7 @@ class Input {
   explicit Input(std::string_view text, std::string name = kInputFile)
       : name_(std::move(name)), p_(text.data()), end_(text.data() + text.size()) {}
 
-  Input(std::FILE* file, std::string name)
-      : name_(std::move(name)), file_(file), buffer_(kChunk) {}
+  Input(std::FILE* file, std::string name) : name_(std::move(name)), file_(file), buffer_(kChunk) {}
 
   const std::string& name() const { return name_; }
 

@@ -73,8 +73,8 @@ inline std::int32_t ReadInt(Input& in, const char* what) {
   if (negative) value = -value;
   if (value > INT32_MAX || value < INT32_MIN) {
     if (digits.size() == 24) digits += "...";
-    throw Failure(in.name(), std::string(what) + " " + (negative ? "-" : "") +
-                                 digits + " is outside the signed 32-bit range");
+    throw Failure(in.name(),
+                  std::string(what) + " " + (negative ? "-" : "") + digits + " is outside the signed 32-bit range");
   }
   return static_cast<std::int32_t>(value);
 }
@@ -84,8 +84,7 @@ void ParseInstance(Input& in, Sink& sink) {
   const std::int32_t m = ReadInt(in, "the number of rows");
   const std::int32_t n = ReadInt(in, "the number of columns");
   if (m < 0 || n < 0) {
-    throw Failure(in.name(), "the grid size " + std::to_string(m) + " x " +
-                                 std::to_string(n) + " is negative");
+    throw Failure(in.name(), "the grid size " + std::to_string(m) + " x " + std::to_string(n) + " is negative");
   }
   const std::int64_t cells = std::int64_t{m} * n;
   if (std::int64_t{m} * ((std::int64_t{n} + 63) / 64 * 64) > in.max_padded_cells()) {
@@ -100,8 +99,7 @@ void ParseInstance(Input& in, Sink& sink) {
   const auto word_length = ActiveKernels().word_length;
   for (std::int32_t i = 0; i < m; ++i) {
     if (!in.SkipSpace()) {
-      throw Failure(in.name(), "expected " + std::to_string(m) + " rows, found " +
-                                   std::to_string(i));
+      throw Failure(in.name(), "expected " + std::to_string(m) + " rows, found " + std::to_string(i));
     }
     std::size_t stored = 0;
     for (;;) {

@@ -92,9 +92,7 @@ Grid ReadWith(const std::string& name, Parse parse) {
 }  // namespace
 
 Grid Read(const char* path) {
-  return ReadWith(path, [path](BitSink& sink) {
-    ReadFile(path, [&sink](Input& in) { ParseInstance(in, sink); });
-  });
+  return ReadWith(path, [path](BitSink& sink) { ReadFile(path, [&sink](Input& in) { ParseInstance(in, sink); }); });
 }
 
 Grid ReadStream(std::FILE* file, const std::string& name) {

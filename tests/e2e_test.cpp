@@ -236,8 +236,10 @@ TEST(EndToEnd, GigabyteRowWordInBoundedMemory) {
   Folder d;
   const std::string fifo = (d / "kordavin07.in").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string writer = "bash -c \"(printf '2 3\\n'; head -c 1073741824 /dev/zero | tr '\\\\0' 1; "
-                             "printf '\\n000\\n') > '" + fifo + "'\" &";
+  const std::string writer =
+      "bash -c \"(printf '2 3\\n'; head -c 1073741824 /dev/zero | tr '\\\\0' 1; "
+      "printf '\\n000\\n') > '" +
+      fifo + "'\" &";
   ASSERT_EQ(std::system(writer.c_str()), 0);
   const Outcome r = Kordavin(d, "", 200000);
   EXPECT_EQ(r.status, 0) << r.err;

@@ -21,9 +21,9 @@ namespace {
 
 using testing::Args;
 using testing::BitAnswer;
+using testing::ByteAnswer;
 using testing::Generate;
 using testing::kFamilies;
-using testing::ByteAnswer;
 
 #ifndef KORDAVIN_LARGE_SIDE
 #define KORDAVIN_LARGE_SIDE 2000
@@ -35,14 +35,27 @@ TEST(Families, DeterministicAndSolvableAsDesigned) {
     bool solvable;
   };
   const std::vector<Family> families = {
-      {"open 41 37 1", true},     {"serpentine 41 37 1", true}, {"serpentine 40 36 1", true},
-      {"maze 41 37 1", true},     {"maze 40 36 2", true},       {"spiral 41 37 1", false},
-      {"spiral 40 36 1", false},  {"random 41 37 1 0", true},   {"random 41 37 1 1", false},
+      {"open 41 37 1", true},
+      {"serpentine 41 37 1", true},
+      {"serpentine 40 36 1", true},
+      {"maze 41 37 1", true},
+      {"maze 40 36 2", true},
+      {"spiral 41 37 1", false},
+      {"spiral 40 36 1", false},
+      {"random 41 37 1 0", true},
+      {"random 41 37 1 1", false},
       {"hashes 41 37 1 0", true},
-      {"vserpentine 41 37 1", true}, {"vserpentine 40 36 1", true}, {"vserpentine 5 2 1", true},
-      {"vserpentine-hashes 41 37 1", true}, {"vserpentine-hashes 40 36 1", true},
-      {"comb 41 37 1", true},     {"comb 40 36 1", true},       {"comb 6 4 1", true},
-      {"rooms 250 230 1", true},  {"rooms 101 101 2", true},    {"rooms 30 20 1", true},
+      {"vserpentine 41 37 1", true},
+      {"vserpentine 40 36 1", true},
+      {"vserpentine 5 2 1", true},
+      {"vserpentine-hashes 41 37 1", true},
+      {"vserpentine-hashes 40 36 1", true},
+      {"comb 41 37 1", true},
+      {"comb 40 36 1", true},
+      {"comb 6 4 1", true},
+      {"rooms 250 230 1", true},
+      {"rooms 101 101 2", true},
+      {"rooms 30 20 1", true},
   };
   for (const Family& f : families) {
     SCOPED_TRACE(f.args);
@@ -88,9 +101,8 @@ TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
   for (const char* kind : kinds) {
     for (const auto& shape : shapes) {
       for (int seed = 1; seed <= 4; ++seed) {
-        const std::string args = std::string(kind) + " " + std::to_string(shape[0]) + " " +
-                                 std::to_string(shape[1]) + " " + std::to_string(seed) +
-                                 (std::string(kind) == "random" ? " 0.45" : "");
+        const std::string args = std::string(kind) + " " + std::to_string(shape[0]) + " " + std::to_string(shape[1]) +
+                                 " " + std::to_string(seed) + (std::string(kind) == "random" ? " 0.45" : "");
         SCOPED_TRACE(args);
         const std::string text = Generate(args);
         const std::string expected = ByteAnswer<PlainLee>(text);

@@ -71,8 +71,8 @@ class Folder {
   Outcome Script(const std::string& script) const {
     // Captured beside the folder, which may be read-only.
     const fs::path out = path_.string() + ".stdout", err = path_.string() + ".stderr";
-    const std::string cmd = "cd '" + path_.string() + "' && { " + script + "; } >'" + out.string() + "' 2>'" +
-                            err.string() + "'";
+    const std::string cmd =
+        "cd '" + path_.string() + "' && { " + script + "; } >'" + out.string() + "' 2>'" + err.string() + "'";
     const int raw = std::system(("bash -c \"" + cmd + "\"").c_str());
     Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);

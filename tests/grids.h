@@ -53,8 +53,8 @@ inline std::string Show(const std::vector<std::string>& rows, int m, int n) {
 // A random grid: cells '1' with probability `blocked`, '#' with `hashed`,
 // otherwise '0' or, now and then, another open byte (NUL included). With
 // `ragged`, row words are cut short or run long at random.
-inline std::vector<std::string> RandomRows(std::mt19937_64& rng, int m, int n, double blocked,
-                                           double hashed, bool ragged) {
+inline std::vector<std::string> RandomRows(std::mt19937_64& rng, int m, int n, double blocked, double hashed,
+                                           bool ragged) {
   std::uniform_real_distribution<double> u(0, 1);
   const char others[] = {'a', '\0', '2', '~', '\x7f', '\xff'};
   std::vector<std::string> rows;

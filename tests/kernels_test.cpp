@@ -44,7 +44,8 @@ std::uint64_t WalkFill(std::uint64_t seeds, std::uint64_t open, bool down) {
   std::uint64_t out = seeds;
   for (int k = 0; k < 64; ++k) {
     if (!(seeds >> k & 1)) continue;
-    for (int j = down ? k - 1 : k + 1; j >= 0 && j < 64 && (open >> j & 1); j += down ? -1 : 1) out |= std::uint64_t{1} << j;
+    for (int j = down ? k - 1 : k + 1; j >= 0 && j < 64 && (open >> j & 1); j += down ? -1 : 1)
+      out |= std::uint64_t{1} << j;
   }
   return out;
 }
@@ -62,7 +63,7 @@ TEST(Kernels, FillsMatchACellByCellWalk) {
 
 #ifdef KORDAVIN_X86
 __attribute__((target("avx2"))) void FillDown4Lanes(const std::uint64_t (&g)[4], const std::uint64_t (&p)[4],
-                                                     std::uint64_t (&out)[4]) {
+                                                    std::uint64_t (&out)[4]) {
   const __m256i r = FillDown4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(g)),
                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
@@ -174,7 +175,8 @@ void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
   if (rng() % 4 == 0) g_lo = 0, g_hi = groups - 1;
   const std::int64_t lo = kGroupWords * g_lo, hi = std::min(kGroupWords * g_hi + kGroupWords - 1, W - 1);
   const std::int64_t carry_lo = lo + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(hi - lo + 1));
-  const std::int64_t carry_hi = carry_lo + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(hi - carry_lo + 1));
+  const std::int64_t carry_hi =
+      carry_lo + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(hi - carry_lo + 1));
   // (from a word before the run in the pass's order, so never at the row's end)
   const std::uint64_t fill = kInFront && (kDown ? lo > 0 : hi < W - 1) ? rng() & 1 : 0;
   const std::uint64_t state_seed = rng();
@@ -255,8 +257,8 @@ TEST(Kernels, ByteClassifiersMatchThePortableOne) {
 
 TEST(Kernels, WordScansMatchThePortableScan) {
   std::mt19937_64 rng(13);
-  const char alphabet[] = {'0', '1', '#', ' ', '\t', '\n', '\v', '\f', '\r', '\x08', '\x0e',
-                           '\x1f', '!', '\0', '\x80', '\x89', '\xa0', '\xff'};
+  const char alphabet[] = {'0',    '1',    '#',    ' ', '\t', '\n',   '\v',   '\f',   '\r',
+                           '\x08', '\x0e', '\x1f', '!', '\0', '\x80', '\x89', '\xa0', '\xff'};
   for (const KernelSet set : RunnableKernelSets()) {
     const Kernels& kernels = *KernelsFor(set);
     for (int round = 0; round < 20000; ++round) {

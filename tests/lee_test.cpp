@@ -70,20 +70,20 @@ TEST(Lee, KnownAnswers) {
       {"0 0", "NO SOLUTION"},
       {"0 4", "NO SOLUTION"},
       {"4 0", "NO SOLUTION"},
-      {"1 1 0", "NO SOLUTION"},                      // one row: no slide at all
-      {"1 2 00", "0\n"},                             // one row: along the row
-      {"1 2 0#", "0\n"},                             // left onto (0, 0)
+      {"1 1 0", "NO SOLUTION"},  // one row: no slide at all
+      {"1 2 00", "0\n"},         // one row: along the row
+      {"1 2 0#", "0\n"},         // left onto (0, 0)
       {"1 2 ##", "NO SOLUTION"},
       {"1 3 1#1", "NO SOLUTION"},
       {"1 3 #1#", "NO SOLUTION"},
-      {"1 70 1", "0\n"},                             // short word, second word open
-      {"2 1 1 0", "0\n"},                            // blocked start slides down
+      {"1 70 1", "0\n"},   // short word, second word open
+      {"2 1 1 0", "0\n"},  // blocked start slides down
       {"3 1 0 1 0", "NO SOLUTION"},
-      {"3 3 0#0 ### 0#0", "0\n"},                    // slides pass over '#'
+      {"3 3 0#0 ### 0#0", "0\n"},  // slides pass over '#'
       {"4 1 0 # # 0", "0\n"},
       {"4 3 000 #1# 0#0 111", "NO SOLUTION"},
-      {"3 3 #1# 1#1 #1#", "NO SOLUTION"},            // '#' starts slide, but '#' is no goal
-      {"2 2 #1 10", "0\n"},                          // only the '#' start reaches (1, 1)
+      {"3 3 #1# 1#1 #1#", "NO SOLUTION"},  // '#' starts slide, but '#' is no goal
+      {"2 2 #1 10", "0\n"},                // only the '#' start reaches (1, 1)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -163,7 +163,8 @@ TEST(Lee, MatchesThePlainWavesOnWideGrids) {
     auto rows = RandomRows(rng, m, n, blocked, hashed, ragged);
     if (round % 3 == 0) {  // open cells on one colour of a checkerboard: every slide is diagonal
       for (int i = 0; i < m; ++i) {
-        for (std::size_t j = static_cast<std::size_t>(i + 1) % 2; j < rows[static_cast<std::size_t>(i)].size(); j += 2) {
+        for (std::size_t j = static_cast<std::size_t>(i + 1) % 2; j < rows[static_cast<std::size_t>(i)].size();
+             j += 2) {
           rows[static_cast<std::size_t>(i)][j] = '1';
         }
       }

@@ -28,8 +28,12 @@ TEST(Picture, GeometryKeepsBothSidesWithinTheSize) {
     std::int64_t m, n, size, s, c, width, rows;
   };
   const std::vector<Case> cases = {
-      {5, 5, 100, 1, 20, 100, 5},       {5, 5, 2000, 1, kMaxCellPixels, 160, 5}, {10000, 10000, 2000, 5, 1, 2000, 2000},
-      {10001, 3, 2000, 6, 1, 1, 1667}, {1, 1, 7, 1, 7, 7, 1},                    {0, 0, 2000, 1, kMaxCellPixels, 32, 1},
+      {5, 5, 100, 1, 20, 100, 5},
+      {5, 5, 2000, 1, kMaxCellPixels, 160, 5},
+      {10000, 10000, 2000, 5, 1, 2000, 2000},
+      {10001, 3, 2000, 6, 1, 1, 1667},
+      {1, 1, 7, 1, 7, 7, 1},
+      {0, 0, 2000, 1, kMaxCellPixels, 32, 1},
   };
   for (const Case& c : cases) {
     const PictureGeometry g = PictureGeometry::Of(c.m, c.n, c.size);
@@ -91,7 +95,8 @@ struct Drawn {
 };
 
 // Draws `text` at `size` pixels, with or without the heat.
-std::unique_ptr<Drawn> Draw(const std::string& text, std::int64_t size, bool heat, const std::string& caption = "caption") {
+std::unique_ptr<Drawn> Draw(const std::string& text, std::int64_t size, bool heat,
+                            const std::string& caption = "caption") {
   auto d = std::make_unique<Drawn>();
   std::string tmpl = (std::filesystem::temp_directory_path() / "kordavin-picture-XXXXXX").string();
   close(mkstemp(tmpl.data()));
@@ -140,7 +145,7 @@ TEST(Picture, HeatColoursReachedCellsByTheirCount) {
   EXPECT_EQ(centre(0, 1), Viridis(0));
   EXPECT_EQ(png.At(d->X(4) - 8, d->Y(2) - 8), Viridis(0.5));  // (2, 4), beside the route line
   EXPECT_EQ(png.At(d->X(3) - 8, d->Y(2) - 8), Viridis(1));    // (2, 3)
-  EXPECT_EQ(centre(4, 4), kOpenColour);                        // not reached
+  EXPECT_EQ(centre(4, 4), kOpenColour);                       // not reached
   EXPECT_EQ(centre(1, 0), kBlockedColour);
 }
 
@@ -191,7 +196,8 @@ TEST(Picture, NothingOverlapsOrIsCutAtAnySizeAndShape) {
   for (const Shape& shape : shapes) {
     for (const std::int64_t size : {100, 137, 300, 2000, 10000}) {
       for (const bool heat : {false, true}) {
-        for (const std::string& caption : {std::string("grid.in: a caption of some words, and more words"), long_name}) {
+        for (const std::string& caption :
+             {std::string("grid.in: a caption of some words, and more words"), long_name}) {
           SCOPED_TRACE(std::string(shape.what) + " at " + std::to_string(size) + (heat ? " with heat" : "") + ", " +
                        caption.substr(0, 10));
           const auto d = Draw(shape.text, size, heat, caption);

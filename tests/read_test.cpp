@@ -164,7 +164,10 @@ TEST(Read, RejectsBadInputWithOneClearReason) {
     // The program's reader into bit rows and the byte-grid reader agree.
     const std::vector<std::function<void()>> readers = {
         [&] { ReadText(text); },
-        [&] { ByteGrid s; ReadBytesText(s, text); },
+        [&] {
+          ByteGrid s;
+          ReadBytesText(s, text);
+        },
     };
     for (const auto& read : readers) {
       try {

@@ -22,7 +22,7 @@ inline std::string ReferenceAnswer(const std::vector<std::string>& rows, int m, 
     return static_cast<std::size_t>(j) < r.size() ? r[static_cast<std::size_t>(j)] : '\0';
   };
   std::vector<int> dist(static_cast<std::size_t>(m) * static_cast<std::size_t>(n), -1);
-  std::deque<std::pair<int, int>> queue;  // (cell index, slides to reach it)
+  std::deque<std::pair<int, int>> queue;                 // (cell index, slides to reach it)
   for (int j = 0; j < n; ++j) queue.emplace_back(j, 0);  // starts: zero slides
   const int steps[8][2] = {{-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}};
   while (!queue.empty()) {
@@ -32,7 +32,7 @@ inline std::string ReferenceAnswer(const std::vector<std::string>& rows, int m, 
       int i = cell / n + step[0];
       int j = cell % n + step[1];
       for (; i >= 0 && i < m && j >= 0 && j < n && at(i, j) != '1'; i += step[0], j += step[1]) {
-        if (at(i, j) == '#') continue;  // passable, but never a stop
+        if (at(i, j) == '#') continue;                    // passable, but never a stop
         if (i == m - 1) return std::to_string(d) + "\n";  // d + 1 slides
         int& seen = dist[static_cast<std::size_t>(i * n + j)];
         if (seen < 0) {

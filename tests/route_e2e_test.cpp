@@ -105,7 +105,8 @@ TEST(RouteEndToEnd, ExitStatusesTellValidInvalidAndTrouble) {
        "kordavin-route: garbage.txt: line 1: expected the number of slides or NO SOLUTION, found \"three\"\n"},
       {"--check late-garbage.txt", "/dev/null", 2, "",
        "kordavin-route: late-garbage.txt: line 6: expected a cell as two numbers \"i j\", found \"four\"\n"},
-      {"--check missing.txt", "/dev/null", 2, "", "kordavin-route: missing.txt: cannot open: No such file or directory\n"},
+      {"--check missing.txt", "/dev/null", 2, "",
+       "kordavin-route: missing.txt: cannot open: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const Outcome r = Route(d, c.args, c.input);
@@ -137,8 +138,9 @@ TEST(RouteEndToEnd, DrawsAPicture) {
   // nothing.
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "kordavin-route: this build draws no pictures: rebuild it with cairo, libpng and fontconfig "
-                   "(apt-get install libcairo2-dev libpng-dev libfontconfig-dev) to use --png\n");
+  EXPECT_EQ(r.err,
+            "kordavin-route: this build draws no pictures: rebuild it with cairo, libpng and fontconfig "
+            "(apt-get install libcairo2-dev libpng-dev libfontconfig-dev) to use --png\n");
   EXPECT_FALSE(fs::exists(d / "maze.png"));
 #endif
 }
@@ -163,26 +165,26 @@ TEST(RouteEndToEnd, BadUsageExitsTwo) {
   Put(d / "route.txt", kRoute);
   fs::create_symlink("kordavin07.in", d / "link.in");
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"--frobnicate", "unrecognized option '--frobnicate'"},
-      {"-x", "invalid option -- 'x'"},
-      {"-o", "option requires an argument -- 'o'"},
-      {"--h", "option '--h' is ambiguous; possibilities: '--heat' '--help'"},
-      {"--help=yes", "option '--help' doesn't allow an argument"},
-      {"a.in b.in", "more than one input: 'b.in'"},
-      {"--heat", "--heat draws into the picture: give --png FILE too"},
-      {"--size 0", "--size takes a number of pixels from 1 to 30000, not '0'"},
-      {"--size=12x", "--size takes a number of pixels from 1 to 30000, not '12x'"},
-      {"-c - -", "the grid and the route cannot both come from standard input"},
-      {"-o ''", "an empty file name"},
-      {"-o kordavin07.in", "-o would overwrite the input 'kordavin07.in'"},
-      {"-o link.in", "-o would overwrite the input 'kordavin07.in'"},
-      {"link.in -o ./kordavin07.in", "-o would overwrite the input 'link.in'"},
-      {"-c route.txt -o route.txt", "-o would overwrite the route to check 'route.txt'"},
+    {"--frobnicate", "unrecognized option '--frobnicate'"},
+    {"-x", "invalid option -- 'x'"},
+    {"-o", "option requires an argument -- 'o'"},
+    {"--h", "option '--h' is ambiguous; possibilities: '--heat' '--help'"},
+    {"--help=yes", "option '--help' doesn't allow an argument"},
+    {"a.in b.in", "more than one input: 'b.in'"},
+    {"--heat", "--heat draws into the picture: give --png FILE too"},
+    {"--size 0", "--size takes a number of pixels from 1 to 30000, not '0'"},
+    {"--size=12x", "--size takes a number of pixels from 1 to 30000, not '12x'"},
+    {"-c - -", "the grid and the route cannot both come from standard input"},
+    {"-o ''", "an empty file name"},
+    {"-o kordavin07.in", "-o would overwrite the input 'kordavin07.in'"},
+    {"-o link.in", "-o would overwrite the input 'kordavin07.in'"},
+    {"link.in -o ./kordavin07.in", "-o would overwrite the input 'link.in'"},
+    {"-c route.txt -o route.txt", "-o would overwrite the route to check 'route.txt'"},
 #if KORDAVIN_PICTURES
-      {"-o same.png --png same.png", "-o and --png name the same file 'same.png'"},
-      {"-o x/../same.png --png same.png", "-o and --png name the same file 'x/../same.png'"},
-      {"--png -", "the route and the picture cannot both go to standard output: give -o FILE or --png FILE"},
-      {"--png kordavin07.in", "--png would overwrite the input 'kordavin07.in'"},
+    {"-o same.png --png same.png", "-o and --png name the same file 'same.png'"},
+    {"-o x/../same.png --png same.png", "-o and --png name the same file 'x/../same.png'"},
+    {"--png -", "the route and the picture cannot both go to standard output: give -o FILE or --png FILE"},
+    {"--png kordavin07.in", "--png would overwrite the input 'kordavin07.in'"},
 #endif
   };
   for (const auto& [args, message] : cases) {
@@ -205,10 +207,13 @@ TEST(RouteEndToEnd, FailuresNameTheFileAndExitTwo) {
   };
   const std::vector<Case> cases = {
       {"missing.in", "/dev/null", "kordavin-route: missing.in: cannot open: No such file or directory\n"},
-      {"bad.in", "/dev/null", "kordavin-route: bad.in: expected the number of columns (a decimal integer), found 'x'\n"},
-      {"-", "bad.in", "kordavin-route: standard input: expected the number of columns (a decimal integer), found 'x'\n"},
+      {"bad.in", "/dev/null",
+       "kordavin-route: bad.in: expected the number of columns (a decimal integer), found 'x'\n"},
+      {"-", "bad.in",
+       "kordavin-route: standard input: expected the number of columns (a decimal integer), found 'x'\n"},
       {"-o folder", "/dev/null", "kordavin-route: folder: cannot open: Is a directory\n"},
-      {"-o no/such/route.txt", "/dev/null", "kordavin-route: no/such/route.txt: cannot open: No such file or directory\n"},
+      {"-o no/such/route.txt", "/dev/null",
+       "kordavin-route: no/such/route.txt: cannot open: No such file or directory\n"},
       {"-o /dev/full", "/dev/null", "kordavin-route: /dev/full: cannot write: No space left on device\n"},
   };
   for (const Case& c : cases) {
@@ -231,15 +236,15 @@ TEST(RouteEndToEnd, OutputsAreWholeOrNotThere) {
     int status;
   };
   std::vector<Case> cases = {
-      {"-o new.txt -c bad-route.txt", 1},      // an invalid route
-      {"-o new.txt missing.in", 2},            // an input that is not there
+      {"-o new.txt -c bad-route.txt", 1},  // an invalid route
+      {"-o new.txt missing.in", 2},        // an input that is not there
       {"-o old.txt -c bad-route.txt", 1},
   };
 #if KORDAVIN_PICTURES
-  cases.push_back({"--png /missing/x.png", 2});               // stdout untouched
-  cases.push_back({"-o new.txt --png /missing/x.png", 2});   // checked before any work
+  cases.push_back({"--png /missing/x.png", 2});             // stdout untouched
+  cases.push_back({"-o new.txt --png /missing/x.png", 2});  // checked before any work
   cases.push_back({"-o old.txt --png no/such.png", 2});
-  cases.push_back({"-o /dev/full --png new.png", 2});        // fails after the work
+  cases.push_back({"-o /dev/full --png new.png", 2});  // fails after the work
   cases.push_back({"-o old.txt --png /dev/full", 2});
 #endif
   for (const Case& c : cases) {
@@ -262,10 +267,11 @@ TEST(RouteEndToEnd, ReplacedFilesKeepPermissionsAndLinks) {
   fs::permissions(d / "kept.txt", fs::perms(0640));
   Put(d / "target.txt", "earlier\n");
   fs::create_symlink("target.txt", d / "link.txt");
-  ASSERT_EQ(d.Script("umask 022 && " + Folder::Command(KORDAVIN_ROUTE) + " -o kept.txt && " +
-                     Folder::Command(KORDAVIN_ROUTE) + " -o new.txt && " + Folder::Command(KORDAVIN_ROUTE) + " -o link.txt")
-                .status,
-            0);
+  ASSERT_EQ(
+      d.Script("umask 022 && " + Folder::Command(KORDAVIN_ROUTE) + " -o kept.txt && " +
+               Folder::Command(KORDAVIN_ROUTE) + " -o new.txt && " + Folder::Command(KORDAVIN_ROUTE) + " -o link.txt")
+          .status,
+      0);
   EXPECT_EQ(Slurp(d / "kept.txt"), kRoute);
   EXPECT_EQ(fs::status(d / "kept.txt").permissions(), fs::perms(0640));
   EXPECT_EQ(fs::status(d / "new.txt").permissions(), fs::perms(0644));
@@ -283,7 +289,8 @@ TEST(RouteEndToEnd, ASignalLeavesNoFile) {
     const Outcome r = d.Script("mkfifo grid.in && (" + Folder::Command(KORDAVIN_ROUTE) +
                                " grid.in -o route.txt & pid=\\$!; "
                                "until ls -A | grep -q '^[.]route[.]txt[.]'; do sleep 0.05; done; "
-                               "kill -" + signal + " \\$pid; wait \\$pid; echo status \\$?); rm grid.in");
+                               "kill -" +
+                               signal + " \\$pid; wait \\$pid; echo status \\$?); rm grid.in");
     EXPECT_NE(r.out.find("status 1"), std::string::npos) << signal << ": " << r.out << r.err;  // 128 + the signal
     EXPECT_TRUE(Names(d).empty()) << signal;
   }
@@ -309,7 +316,8 @@ TEST(RouteEndToEnd, ChecksALongRouteInBoundedMemory) {
   EXPECT_EQ(long_route.out, "valid: 4000000 slides (shortest: 1)\n");
   const Outcome long_line = d.Script("head -c 1073741824 /dev/zero | tr '\\\\0' 1 | (" + limit +
                                      Folder::Command(KORDAVIN_ROUTE) + " grid.in --check -)");
-  EXPECT_EQ(long_line.err, "kordavin-route: standard input: line 1: longer than 4096 bytes, which no route's line is\n");
+  EXPECT_EQ(long_line.err,
+            "kordavin-route: standard input: line 1: longer than 4096 bytes, which no route's line is\n");
 }
 
 // Every memory failure is one line that names what did not fit, exit 2.
@@ -319,7 +327,8 @@ TEST(RouteEndToEnd, MemoryFailuresSayWhatDidNotFit) {
   // 3000 rows of open cells with a wall, down one side and up the other:
   // a route of a few slides over 3000 x 1000 cells.
   std::string grid = "3000 1000\n";
-  for (int i = 0; i < 3000; ++i) grid += (i > 0 && i < 2999 ? "0" + std::string(998, '1') + "0" : std::string(1000, '0')) + "\n";
+  for (int i = 0; i < 3000; ++i)
+    grid += (i > 0 && i < 2999 ? "0" + std::string(998, '1') + "0" : std::string(1000, '0')) + "\n";
   Put(d / "grid.in", grid);
   std::set<std::string> seen;
   bool answered = false;
@@ -352,8 +361,10 @@ TEST(RouteEndToEnd, ProgressOnATerminalOnly) {
   Folder d;
   Put(d / "kordavin07.in", kMaze);
   auto slow = [&](const std::string& options) {
-    return d.Script("rm -f grid.in && mkfifo grid.in && ((sleep 1.5; cat kordavin07.in) > grid.in &) && "
-                    "script -qec \\\"" + Folder::Command(KORDAVIN_ROUTE) + " grid.in " + options + "\\\" /dev/null");
+    return d.Script(
+        "rm -f grid.in && mkfifo grid.in && ((sleep 1.5; cat kordavin07.in) > grid.in &) && "
+        "script -qec \\\"" +
+        Folder::Command(KORDAVIN_ROUTE) + " grid.in " + options + "\\\" /dev/null");
   };
   const Outcome shown = slow("-o route.txt");
   EXPECT_EQ(shown.status, 0);

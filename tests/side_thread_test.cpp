@@ -24,7 +24,8 @@ TEST(SideThread, EveryJobRunsExactlyOnceOnEitherThread) {
       // Now and then the caller is busy for a while, so that the side
       // takes the job; otherwise the caller may take it first.
       if (k % 3 == 0) std::this_thread::yield();
-      if (side.Finish()) ++by_side; else ++by_caller;
+      if (side.Finish()) ++by_side;
+      else ++by_caller;
       ASSERT_EQ(runs[static_cast<std::size_t>(k)], 1) << "job " << k;
     }
   }

@@ -74,7 +74,7 @@ struct NextWave {
   WordNote* notes = nullptr;  // notes_capacity + 1 entries; the last is scratch
   std::int64_t noted = 0;     // over notes_capacity: the notes are lost
   std::int64_t notes_capacity = 0;
-  std::int64_t size = 0;      // word gains (bit rows) or cells gained (per cell)
+  std::int64_t size = 0;  // word gains (bit rows) or cells gained (per cell)
   // The next wave's group bits: row i's at groups + i * group_stride (a
   // stride of 0 and one sink word where the rows keep no summary).
   std::uint64_t* groups = nullptr;
@@ -103,7 +103,8 @@ struct NextWave {
 // stored word by word, each store would wait on the one before.
 class GroupMarks {
  public:
-  GroupMarks(const NextWave& next, std::int64_t i) : row_(next.groups + i * next.group_stride), whole_(next.group_stride != 0) {}
+  GroupMarks(const NextWave& next, std::int64_t i)
+      : row_(next.groups + i * next.group_stride), whole_(next.group_stride != 0) {}
   // Word w holds next-wave cells when `any`.
   void Mark(std::int64_t w, bool any) {
     const std::int64_t g = GroupOf(w);
@@ -131,8 +132,8 @@ struct RowSweep {
   std::int64_t W = 0;   // words per row
   std::int64_t lo = 0;  // the words visited
   std::int64_t hi = -1;
-  std::uint64_t* cells = nullptr;   // the row's first word position, kSlots words each
-  std::uint64_t* hashes = nullptr;  // likewise in `hashes`; null on a grid without '#'
+  std::uint64_t* cells = nullptr;             // the row's first word position, kSlots words each
+  std::uint64_t* hashes = nullptr;            // likewise in `hashes`; null on a grid without '#'
   const std::uint64_t* front_from = nullptr;  // the front's words of the row before, kSlots apart
   const std::uint64_t* front_here = nullptr;  // and of this row
   int next_slot = kWaveB;

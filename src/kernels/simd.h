@@ -54,7 +54,8 @@ __attribute__((target("avx2"))) inline __m256i LanesDown(__m256i b, __m256i c) {
 // would stall the load.
 __attribute__((target("avx2"))) inline __m256i EveryFourth(const std::uint64_t* p) {
   const __m128i lo = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[0])), static_cast<long long>(p[4]), 1);
-  const __m128i hi = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[8])), static_cast<long long>(p[12]), 1);
+  const __m128i hi =
+      _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[8])), static_cast<long long>(p[12]), 1);
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 // [x, 0, 0, 0] and [0, 0, 0, x].

@@ -42,8 +42,8 @@ class Checker {
     } else if (route.fault.empty() && last_->i != grid_.m - 1) {
       route.fault = "the last cell " + last_->text + " is not in the last row";
     } else if (route.fault.empty() && stated != route.slides) {
-      route.fault = "the first line says " + std::string(stated_text) + " slides, the route has " +
-                    std::to_string(route.slides);
+      route.fault =
+          "the first line says " + std::string(stated_text) + " slides, the route has " + std::to_string(route.slides);
     }
     if (route.fault.empty()) route.cells = std::move(cells_);
     return route;

@@ -35,9 +35,9 @@
 namespace kordavin {
 
 struct CheckedRoute {
-  bool no_solution = false;  // the text says NO SOLUTION (and `fault` says so)
-  std::int64_t slides = 0;   // the slides the route takes (its cells less one)
-  std::string fault;         // "" for a valid route, else the first fault
+  bool no_solution = false;     // the text says NO SOLUTION (and `fault` says so)
+  std::int64_t slides = 0;      // the slides the route takes (its cells less one)
+  std::string fault;            // "" for a valid route, else the first fault
   std::vector<Position> cells;  // a valid route's cells, when kept
 };
 

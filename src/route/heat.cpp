@@ -15,9 +15,7 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 }  // namespace
 
 Rgb Mix(Rgb a, Rgb b, double t) {
-  auto mix = [t](std::uint8_t x, std::uint8_t y) {
-    return static_cast<std::uint8_t>(std::lround(x + (y - x) * t));
-  };
+  auto mix = [t](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>(std::lround(x + (y - x) * t)); };
   return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
 }
 
@@ -47,8 +45,7 @@ Rgb Viridis(double t) {
   return Mix(kSteps[k], kSteps[k + 1], x - static_cast<double>(k));
 }
 
-HeatMap::HeatMap(const PictureGeometry& g)
-    : g_(g), first_(static_cast<std::size_t>(g.rows * g.columns), -1) {}
+HeatMap::HeatMap(const PictureGeometry& g) : g_(g), first_(static_cast<std::size_t>(g.rows * g.columns), -1) {}
 
 // Fronts come in order of their counts, so a block's first is its least.
 // Within a word, one bit a block is looked at.

@@ -91,21 +91,32 @@ struct Arguments {
 // missing value) as "kordavin-route: ..."; the rest are UsageErrors.
 Arguments Parse(int argc, char** argv) {
   enum { kPng = 256, kHeat, kSize };
-  static const option kOptions[] = {
-      {"output", required_argument, nullptr, 'o'}, {"check", required_argument, nullptr, 'c'},
-      {"png", required_argument, nullptr, kPng},   {"heat", no_argument, nullptr, kHeat},
-      {"size", required_argument, nullptr, kSize}, {"quiet", no_argument, nullptr, 'q'},
-      {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {{"output", required_argument, nullptr, 'o'},
+                                    {"check", required_argument, nullptr, 'c'},
+                                    {"png", required_argument, nullptr, kPng},
+                                    {"heat", no_argument, nullptr, kHeat},
+                                    {"size", required_argument, nullptr, kSize},
+                                    {"quiet", no_argument, nullptr, 'q'},
+                                    {"help", no_argument, nullptr, 'h'},
+                                    {"version", no_argument, nullptr, 'V'},
+                                    {nullptr, 0, nullptr, 0}};
   Arguments a;
   argv[0] = const_cast<char*>("kordavin-route");  // getopt's messages name the program so
   opterr = 1;
   for (int c; (c = getopt_long(argc, argv, "o:c:qhV", kOptions, nullptr)) != -1;) {
     switch (c) {
-      case 'o': a.output = optarg; break;
-      case 'c': a.check = optarg; break;
-      case kPng: a.png = optarg; break;
-      case kHeat: a.heat = true; break;
+      case 'o':
+        a.output = optarg;
+        break;
+      case 'c':
+        a.check = optarg;
+        break;
+      case kPng:
+        a.png = optarg;
+        break;
+      case kHeat:
+        a.heat = true;
+        break;
       case kSize: {
         char* end = nullptr;
         errno = 0;
@@ -116,10 +127,17 @@ Arguments Parse(int argc, char** argv) {
         a.size = size;
         break;
       }
-      case 'q': a.quiet = true; break;
-      case 'h': a.help = true; break;
-      case 'V': a.version = true; break;
-      default: throw UsageError{""};  // getopt_long has said why
+      case 'q':
+        a.quiet = true;
+        break;
+      case 'h':
+        a.help = true;
+        break;
+      case 'V':
+        a.version = true;
+        break;
+      default:
+        throw UsageError{""};  // getopt_long has said why
     }
   }
   if (optind < argc) a.input = argv[optind++];
@@ -177,8 +195,8 @@ CheckedRoute CheckRouteIn(const Grid& grid, const std::string& arg, bool keep_ce
       ReadFile(arg.c_str(), [&](Input& in) { checked = CheckRoute(grid, in, keep_cells); });
     }
   } catch (const std::bad_alloc&) {
-    throw Failure(Name(arg), keep_cells ? "no memory to keep the route's cells for the picture"
-                                        : "not enough memory to read it");
+    throw Failure(Name(arg),
+                  keep_cells ? "no memory to keep the route's cells for the picture" : "not enough memory to read it");
   }
   return std::move(*checked);
 }
@@ -256,8 +274,8 @@ int Run(const Arguments& a, Progress& progress) {
   }
   if (png) {
     progress.Phase("drawing");
-    DrawPicture(grid, geometry, drawn, heat ? &*heat : nullptr, Caption(a.input, grid, geometry, caption), png->Stream(),
-                png->name());
+    DrawPicture(grid, geometry, drawn, heat ? &*heat : nullptr, Caption(a.input, grid, geometry, caption),
+                png->Stream(), png->name());
   }
   // Every output complete; then devices, then files renamed into place,
   // then standard output.

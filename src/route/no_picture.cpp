@@ -8,7 +8,7 @@
 namespace kordavin {
 
 PictureLayout DrawPicture(const Grid&, const PictureGeometry&, const std::vector<Position>&, const HeatMap*,
-                 const std::string&, std::FILE*, const std::string&) {
+                          const std::string&, std::FILE*, const std::string&) {
   throw std::logic_error("DrawPicture called in a build without pictures");
 }
 

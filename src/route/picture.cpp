@@ -80,10 +80,10 @@ void ReleaseFonts() {
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
-constexpr double kPad = 8;           // around the band's contents
+constexpr double kPad = 8;             // around the band's contents
 constexpr double kCaptionPixels = 13;  // font sizes
 constexpr double kLegendPixels = 11;
-constexpr double kSwatch = 12;       // a key's swatch, and the bar's height
+constexpr double kSwatch = 12;  // a key's swatch, and the bar's height
 constexpr Rgb kTextColour{20, 20, 20};
 
 // Text that cairo can draw whatever the bytes: non-ASCII bytes (a file
@@ -283,7 +283,8 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
   const int width = layout.width, height = layout.height;
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    throw Failure(path, "no memory for a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    throw Failure(path,
+                  "no memory for a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
   }
   Context context(cairo_create(surface.get()), &cairo_destroy);
   cairo_t* cr = context.get();
@@ -325,7 +326,8 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
     }
     for (std::int64_t column = 0; column * g.s < grid.n; ++column) {
       const std::int64_t cells = (bottom - top) * (std::min<std::int64_t>(grid.n, (column + 1) * g.s) - column * g.s);
-      const double blocked = 1.0 - static_cast<double>(open[static_cast<std::size_t>(column)]) / static_cast<double>(cells);
+      const double blocked =
+          1.0 - static_cast<double>(open[static_cast<std::size_t>(column)]) / static_cast<double>(cells);
       const Rgb under = base(row, column);
       const bool hash = g.s == 1 && blocked == 0 && under == kOpenColour && grid.Hash(top, column);
       fill(row, column, hash ? kHashColour : Mix(under, kBlockedColour, blocked));

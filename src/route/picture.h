@@ -53,8 +53,8 @@ inline constexpr Rgb kStartColour{26, 152, 80};
 inline constexpr Rgb kGoalColour{55, 126, 184};
 
 struct PictureGeometry {
-  std::int64_t s = 1;  // cells a block side
-  std::int64_t c = 1;  // pixels a block side
+  std::int64_t s = 1;                  // cells a block side
+  std::int64_t c = 1;                  // pixels a block side
   std::int64_t rows = 0, columns = 0;  // blocks
   // The grid's drawing, in pixels.
   std::int64_t grid_width() const { return columns * c; }
@@ -117,6 +117,6 @@ inline constexpr Rgb kBandColour{245, 245, 245};
 // it put things; a write that fails is a Failure naming `name`. `heat` may
 // be null.
 PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
-                 const HeatMap* heat, const std::string& caption, std::FILE* file, const std::string& name);
+                          const HeatMap* heat, const std::string& caption, std::FILE* file, const std::string& name);
 
 }  // namespace kordavin

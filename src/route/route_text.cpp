@@ -94,7 +94,8 @@ bool RouteReader::NextLine() {
   for (std::string_view w = in_.Window(); !w.empty(); w = in_.Window()) {
     any = true;
     const void* nl = std::memchr(w.data(), '\n', w.size());
-    const std::size_t take = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()) : w.size();
+    const std::size_t take =
+        nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()) : w.size();
     if (line_.size() + take > kMaxRouteLine) {
       throw Failure(in_.name(), "line " + std::to_string(number_ + 1) + ": longer than " +
                                     std::to_string(kMaxRouteLine) + " bytes, which no route's line is");

@@ -20,8 +20,8 @@
 #include "grid.h"
 #include "search/lee.h"
 #include "search/options.h"
-#include "search/side_thread.h"
 #include "search/scratch.h"
+#include "search/side_thread.h"
 #include "search/waves.h"
 
 namespace kordavin {

@@ -79,7 +79,8 @@ std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end) {
         s.next.MarkGroup(in, jn >> 6, true);
         if (s.GainEndsWave(in, bit)) return c + 1;
         if (s.L < s.list_capacity) {
-          s.scratch.c2[static_cast<std::size_t>(s.L++)] = {static_cast<std::int32_t>(in), static_cast<std::int32_t>(jn)};
+          s.scratch.c2[static_cast<std::size_t>(s.L++)] = {static_cast<std::int32_t>(in),
+                                                           static_cast<std::int32_t>(jn)};
         } else {
           s.next_listed = false;
         }

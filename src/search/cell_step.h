@@ -24,8 +24,8 @@
 namespace kordavin {
 
 struct CellStepEnd {
-  bool found;           // the wave ended at a gain in the goal or edge row
-  std::int32_t taken;   // front cells taken up, from the list's start
+  bool found;          // the wave ended at a gain in the goal or edge row
+  std::int32_t taken;  // front cells taken up, from the list's start
 };
 
 CellStepEnd CellStep(WaveState& state, std::int64_t deadline, std::int64_t stop_after);

@@ -33,7 +33,7 @@ LeeScratch::LeeScratch(std::int32_t m, std::int32_t n) {
   // The pass's group rows and the sink are written on every row of a pass,
   // like the carry rows: on lines of their own.
   const std::size_t pass_bytes = WholeLines((3 * group_words + 1) * sizeof(std::uint64_t));
-  block_.reset(static_cast<std::byte*>(::operator new(
+  block_.reset(static_cast<std::byte*>(::operator new (
       carry_bytes + pass_bytes + 2 * summary_bytes + 2 * list_bytes + 2 * note_bytes, std::align_val_t{kLine})));
   std::byte* p = block_.get();
   std::memset(p, 0, carry_bytes + pass_bytes + 2 * summary_bytes);

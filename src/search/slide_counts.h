@@ -20,7 +20,8 @@ namespace kordavin {
 // Word w of a grid row owns two words of the counts, 32 cells each.
 class SlideCounts final : public FrontSink {
  public:
-  SlideCounts(std::int64_t m, std::int64_t W, std::int64_t origin = 0) : origin_(origin), rows_(m - origin), W2_(2 * W) {
+  SlideCounts(std::int64_t m, std::int64_t W, std::int64_t origin = 0)
+      : origin_(origin), rows_(m - origin), W2_(2 * W) {
     plane_.Allocate(static_cast<std::size_t>(rows_ * W2_));
   }
   // The cells `bits` of word w of row i, none counted yet or counted the

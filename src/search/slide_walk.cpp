@@ -53,7 +53,8 @@ std::int64_t AlongRow(const Grid& grid, const SlideCounts& counts, std::int64_t 
 // new cache line every cell.
 std::optional<Position> Neighbour(const Grid& grid, const SlideCounts& counts, Position c, unsigned want) {
   constexpr std::int64_t kAhead = 16;
-  for (const std::int64_t j : {AlongRow<true>(grid, counts, c.i, c.j, want), AlongRow<false>(grid, counts, c.i, c.j, want)}) {
+  for (const std::int64_t j :
+       {AlongRow<true>(grid, counts, c.i, c.j, want), AlongRow<false>(grid, counts, c.i, c.j, want)}) {
     if (j >= 0) return Position{c.i, static_cast<std::int32_t>(j)};
   }
   auto inside = [&grid](std::int64_t i, std::int64_t j) {
@@ -92,8 +93,8 @@ std::optional<Position> Neighbour(const Grid& grid, const SlideCounts& counts, P
 // or the counts (slide_walk.h says why it always can), and throws rather than
 // loop.
 template <class AtStart>
-void Walk(const Grid& grid, const SlideCounts& counts, Position c, unsigned code, AtStart at_start,
-          std::int64_t slides, std::vector<Position>& cells) {
+void Walk(const Grid& grid, const SlideCounts& counts, Position c, unsigned code, AtStart at_start, std::int64_t slides,
+          std::vector<Position>& cells) {
   for (; !at_start(c); --slides) {
     code = SlideCounts::Before(code);
     const std::optional<Position> next = Neighbour(grid, counts, c, code);
@@ -129,7 +130,9 @@ class Fan final : public FrontSink {
 class RouteCounts {
  public:
   RouteCounts(const Grid& grid, FrontSink* sink, FrontWatch watch)
-      : grid_(grid), first_(grid.m, static_cast<std::int64_t>(grid.W)), watch_(watch),
+      : grid_(grid),
+        first_(grid.m, static_cast<std::int64_t>(grid.W)),
+        watch_(watch),
         first_fan_(first_, sink, watch.first) {}
   RouteCounts(const RouteCounts&) = delete;
   RouteCounts& operator=(const RouteCounts&) = delete;
@@ -203,8 +206,9 @@ Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, Fron
     route.cells.push_back(met);
     Walk(grid, counts->first(), met, counts->first().Get(met.i, met.j), in_first_row, slides, route.cells);
     std::reverse(route.cells.begin(), route.cells.end());
-    Walk(grid, counts->last(), met, counts->last().Get(met.i, met.j), [last_row](Position p) { return p.i == last_row; },
-         slides, route.cells);
+    Walk(
+        grid, counts->last(), met, counts->last().Get(met.i, met.j), [last_row](Position p) { return p.i == last_row; },
+        slides, route.cells);
   }
   if (route.cells.size() != static_cast<std::size_t>(slides) + 1) {
     throw std::logic_error("the route's walk took " + std::to_string(route.cells.size() - 1) + " slides for " +

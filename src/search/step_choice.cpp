@@ -42,8 +42,8 @@ StepChoice::Plan StepChoice::Choose(const Prediction& p) const {
       per_cell = false;
     }
   }
-  const std::int64_t budget = forced_cells ? std::numeric_limits<std::int64_t>::max() / 2
-                                           : static_cast<std::int64_t>(bias_ * p.bit_rows);
+  const std::int64_t budget =
+      forced_cells ? std::numeric_limits<std::int64_t>::max() / 2 : static_cast<std::int64_t>(bias_ * p.bit_rows);
   return {per_cell, budget};
 }
 

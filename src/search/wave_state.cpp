@@ -50,8 +50,9 @@ void WaveState::StartWave() {
   next_hi = -1;
   L = 0;
   next_listed = true;
-  next = NextWave{scratch.notes_next.data(), 0, notes_capacity, 0,
-                  summary ? scratch.groups_next.data() : scratch.group_sink, summary ? group_words : 0};
+  next = NextWave{
+      scratch.notes_next.data(), 0, notes_capacity, 0, summary ? scratch.groups_next.data() : scratch.group_sink,
+      summary ? group_words : 0};
 }
 
 // One row: every open non-'#' cell is reached in wave 0 by the slide along
@@ -93,7 +94,7 @@ void WaveState::Start() {
   front_notes = 0;  // the row as notes, when they have room
   for (std::int64_t w = 0; w < W && front_notes <= notes_capacity; ++w) {
     scratch.notes_front[static_cast<std::size_t>(front_notes++)] = {static_cast<std::int32_t>(i),
-                                                                       static_cast<std::int32_t>(w), Front(i * W + w)};
+                                                                    static_cast<std::int32_t>(w), Front(i * W + w)};
   }
   if (front_notes > notes_capacity) front_notes = kNoNotes;
 }
@@ -183,11 +184,13 @@ std::string WaveState::BrokenInvariant() const {
       else if (front & h) broken = "a '#' cell in the front";
       else if (i != start_row && (front & ~OpenWord(at))) broken = "a blocked cell in the front";
       else if (front != 0 && (i < front_lo || i > front_hi)) broken = "a front cell outside its rows";
-      else if ((front | (seen & ~h)) != 0 && (i < reach_lo || i > reach_hi)) broken = "a recorded cell outside the reached rows";
+      else if ((front | (seen & ~h)) != 0 && (i < reach_lo || i > reach_hi))
+        broken = "a recorded cell outside the reached rows";
       else if (summary && front != 0 && !(FrontGroups(i)[GroupBitWord(GroupOf(w))] & GroupBit(GroupOf(w)))) {
         broken = "a front word outside the front's groups";
       }
-      if (broken != nullptr) return std::string(broken) + " at row " + std::to_string(i) + ", word " + std::to_string(w);
+      if (broken != nullptr)
+        return std::string(broken) + " at row " + std::to_string(i) + ", word " + std::to_string(w);
       front_cells += std::popcount(front);
     }
   }
@@ -201,7 +204,8 @@ std::string WaveState::BrokenInvariant() const {
     if (word != 0) return "the next wave's summary is not zero between waves";
   }
   if (front_listed) {
-    if (K != front_cells) return "the list holds " + std::to_string(K) + " cells, the front " + std::to_string(front_cells);
+    if (K != front_cells)
+      return "the list holds " + std::to_string(K) + " cells, the front " + std::to_string(front_cells);
     for (std::int32_t s = 0; s < K; ++s) {
       const Position p = scratch.c1[static_cast<std::size_t>(s)];
       if (p.i < 0 || p.i >= m || p.j < 0 || p.j >= n || !(Front(p.i * W + (p.j >> 6)) & Grid::BitOf(p.j))) {
@@ -217,7 +221,8 @@ std::string WaveState::BrokenInvariant() const {
       }
       noted += std::popcount(note.bits);
     }
-    if (noted != front_cells) return "the notes hold " + std::to_string(noted) + " cells, the front " + std::to_string(front_cells);
+    if (noted != front_cells)
+      return "the notes hold " + std::to_string(noted) + " cells, the front " + std::to_string(front_cells);
   }
   return "";
 }

@@ -96,8 +96,7 @@ enum class StartRow { kFirst, kLast };
 struct WaveState {
   // A search on `planes` whose row 0 is row `origin` of the instance (a
   // search from the last row may hold only the last rows).
-  WaveState(const Planes& planes, LeeScratch& scratch, const LeeOptions& options, StartRow start,
-            std::int64_t origin);
+  WaveState(const Planes& planes, LeeScratch& scratch, const LeeOptions& options, StartRow start, std::int64_t origin);
 
   enum class Opening { kWavesToRun, kSolved, kNoSolution };
   // The start row as wave 0's front, unless that already answers (an empty
@@ -176,7 +175,9 @@ struct WaveState {
     return static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(m) &&
            static_cast<std::uint64_t>(j) < static_cast<std::uint64_t>(n);
   }
-  bool Open(std::int64_t i, std::int64_t j) const { return Inside(i, j) && (OpenWord(i * W + (j >> 6)) & Grid::BitOf(j)); }
+  bool Open(std::int64_t i, std::int64_t j) const {
+    return Inside(i, j) && (OpenWord(i * W + (j >> 6)) & Grid::BitOf(j));
+  }
   // The group bits of front row i (group_words words): its summary, or
   // every group where the rows keep none.
   const std::uint64_t* FrontGroups(std::int64_t i) const {

@@ -11,8 +11,7 @@
 
 namespace kordavin {
 
-Waves::Waves(const Planes& planes, LeeScratch& scratch, const LeeOptions& options, StartRow start,
-             std::int64_t origin)
+Waves::Waves(const Planes& planes, LeeScratch& scratch, const LeeOptions& options, StartRow start, std::int64_t origin)
     : state_(planes, scratch, options, start, origin),
       choice_(options),
       kernels_(ActiveKernels()),
@@ -79,13 +78,14 @@ void Waves::TellFront() const {
   std::size_t taken = 0;
   const std::int32_t count = state_.V + 1;
   FrontSink* const sink = sink_;
-  state_.VisitFront(state_.origin, state_.origin + state_.m - 1, [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
-    Word& slot = ahead[taken++ % kAhead];
-    if (taken > kAhead) sink->Front(count, slot.i, slot.w, slot.bits);
-    slot = {i, w, bits};
-    sink->Prefetch(i, w);
-    return false;
-  });
+  state_.VisitFront(state_.origin, state_.origin + state_.m - 1,
+                    [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
+                      Word& slot = ahead[taken++ % kAhead];
+                      if (taken > kAhead) sink->Front(count, slot.i, slot.w, slot.bits);
+                      slot = {i, w, bits};
+                      sink->Prefetch(i, w);
+                      return false;
+                    });
   for (std::size_t k = taken > kAhead ? taken - kAhead : 0; k < taken; ++k) {
     const Word& word = ahead[k % kAhead];
     sink->Front(count, word.i, word.w, word.bits);

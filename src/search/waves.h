@@ -32,8 +32,7 @@ class Waves {
  public:
   // A search on `planes` whose row 0 is row `origin` of the instance (a
   // search from the last row may hold only the last rows).
-  Waves(const Planes& planes, LeeScratch& scratch, const LeeOptions& options, StartRow start,
-        std::int64_t origin = 0);
+  Waves(const Planes& planes, LeeScratch& scratch, const LeeOptions& options, StartRow start, std::int64_t origin = 0);
 
   using Opening = WaveState::Opening;
   // The start row as wave 0's front, unless that already answers (an empty

@@ -21,9 +21,9 @@
 #include "../engine_forms.h"
 #include "../grids.h"
 #include "byte_read.h"
+#include "input.h"
 #include "kernels/classify.h"
 #include "kernels/table.h"
-#include "input.h"
 #include "plain_waves.h"
 #include "route/check.h"
 #include "search/slide_walk.h"
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const kordavin::LeeOptions& options :
        {kordavin::LeeOptions{},
         kordavin::LeeOptions{.per_cell_bias = ratio, .hand_over_after = data[1] % 3, .list_capacity = 1 + data[2] % 5u},
-        kordavin::LeeOptions{.ends = kordavin::Ends::kBoth, .parallel_work = 0, .last_rows = 2 + data[0] % 4,
-                             .copy_ahead = 1}}) {
+        kordavin::LeeOptions{
+            .ends = kordavin::Ends::kBoth, .parallel_work = 0, .last_rows = 2 + data[0] % 4, .copy_ahead = 1}}) {
     kordavin::Grid grid = kordavin::ReadText(text);
     kordavin::LeeScratch scratch(grid.m, grid.n);
     const kordavin::Route route = kordavin::FindRoute(grid, scratch, kordavin::testing::Verified(options));
