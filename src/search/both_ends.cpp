@@ -216,12 +216,12 @@ class BothEnds {
 
 }  // namespace
 
-LeeResult SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, SideThread* side,
-                         const LeeOptions& options, FrontSink* last_sink) {
+BothEndsResult SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, SideThread* side,
+                              const LeeOptions& options, FrontSink* last_sink) {
   assert(grid.m >= 2 && from_first.V() == 0 && !from_first.Exhausted());
   BothEnds search(grid, from_first, last, side, options, last_sink);
   const Answer answer = search.Run();
-  return {answer, search.LastCounts(), {}, search.meeting()};
+  return {answer, search.meeting(), search.LastCounts()};
 }
 
 }  // namespace kordavin

@@ -15,10 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "basics.h"
 #include "grid.h"
-#include "search/lee.h"
 #include "search/options.h"
 #include "search/scratch.h"
 #include "search/side_thread.h"
@@ -39,10 +39,14 @@ struct LastRows {
   LeeScratch scratch;
 };
 
-// `last_sink` (may be null) is told the last row's fronts. The result has
-// the answer, where the searches met if they did, and the waves of the
-// last row's search (the first row's are the caller's to add).
-LeeResult SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, SideThread* side,
-                         const LeeOptions& options, FrontSink* last_sink = nullptr);
+struct BothEndsResult {
+  Answer answer;
+  std::optional<Position> meeting;  // where the searches met, if they did
+  WaveCounts last_counts;           // the last row's search's waves, restarts included
+};
+
+// `last_sink` (may be null) is told the last row's fronts.
+BothEndsResult SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, SideThread* side,
+                              const LeeOptions& options, FrontSink* last_sink = nullptr);
 
 }  // namespace kordavin

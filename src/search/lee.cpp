@@ -80,7 +80,8 @@ LeeResult Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, const 
     last.reset();
   }
   if (!last) return alone();
-  return done(SearchBothEnds(grid, from_first, *last, side ? &*side : nullptr, options, last_sink));
+  const BothEndsResult both = SearchBothEnds(grid, from_first, *last, side ? &*side : nullptr, options, last_sink);
+  return done({both.answer, both.last_counts, {}, both.meeting});
 }
 
 }  // namespace kordavin
