@@ -28,6 +28,19 @@
 //               with one gap as above, and a one-cell pocket off every other
 //               corridor cell, half of the pockets '#': scattered short
 //               diagonal gains beside tall fronts. Solvable for M >= 5.
+//   zigzag      a one-cell path that turns every cell or two: bands of two
+//               columns (a wall column between bands), down one band and up
+//               the next, each band a staircase whose slides go one or two
+//               cells; the first row reaches only the first band, through
+//               (1, 0), and the last row only the end of the last. Every
+//               wave holds one or two cells: many tiny waves. Solvable for
+//               M >= 6 and N >= 2.
+//   vwalls      open strips three cells wide between wall columns, rows
+//               2 .. M-2, each wall with one to three doors at seeded rows;
+//               the first row reaches only the first strip, through (1, 0),
+//               and the last row only the last strip. Fronts are tall and a
+//               few cells wide, and the doors make each wave's shape differ.
+//               Solvable for M >= 5.
 //   rooms       rooms of 100 x 100 cells, walls one cell thick, two doors in
 //               each wall between two rooms at seeded places (rooms cut short
 //               by the edge: those that fall within): wide fronts that meet
@@ -61,7 +74,7 @@ struct SplitMix {
   std::fprintf(stderr,
                "gen: %s\nusage: gen KIND M N SEED [P]\n"
                "  KIND: open | random | hashes | serpentine | maze | spiral | vserpentine |\n"
-               "        vserpentine-hashes | comb | rooms\n",
+               "        vserpentine-hashes | comb | zigzag | vwalls | rooms\n",
                why);
   std::exit(2);
 }
@@ -200,6 +213,53 @@ void Comb(Grid& g) {
   }
 }
 
+// Bands of columns 3b and 3b + 1, rows 2 .. m-2, walls in columns 3b + 2.
+// Down a band, row r of it holds (with r mod 4) the left cell, both, the
+// right cell, both: slides of one or two cells, and the diagonals end at
+// once. Up the next band the same pattern runs from the bottom. A band is
+// joined to the next by opening the wall cell at its end and both cells
+// beside it; an odd number of bands is used, so that the last goes down.
+void Zigzag(Grid& g) {
+  if (g.m < 6 || g.n < 2) Usage("zigzag needs M >= 6 and N >= 2");
+  const long first = 2, last = g.m - 2, height = last - first + 1;
+  long bands = (g.n + 1) / 3;
+  if (bands % 2 == 0) --bands;
+  for (long b = 0; b < bands; ++b) {
+    const long j = 3 * b;
+    for (long r = 0; r < height; ++r) {
+      const long i = b % 2 == 0 ? first + r : last - r;
+      const long p = r % 4;
+      g.at(i, j) = p == 2 ? '1' : '0';
+      g.at(i, j + 1) = p == 0 ? '1' : '0';
+    }
+  }
+  for (long b = 0; b + 1 < bands; ++b) {  // into the next band, at this band's end
+    const long i = b % 2 == 0 ? last : first;
+    for (long k = 3 * b; k <= 3 * b + 4; ++k) g.at(i, k) = '0';
+  }
+  g.at(1, 0) = '0';
+  g.at(g.m - 1, 3 * (bands - 1)) = '0';
+  g.at(last, 3 * (bands - 1)) = '0';
+}
+
+// Strips of columns 4k .. 4k + 2, walls in columns 4k + 3 with one to three
+// doors each at seeded rows in 2 .. m-2.
+void VerticalWalls(Grid& g, SplitMix& rng) {
+  if (g.m < 5) return;  // no room for the strips: the grid stays blocked
+  const long first = 2, last = g.m - 2;
+  for (long i = first; i <= last; ++i) {
+    for (long j = 0; j < g.n; ++j) g.at(i, j) = j % 4 == 3 ? '1' : '0';
+  }
+  for (long j = 3; j + 1 < g.n; j += 4) {
+    const long doors = 1 + static_cast<long>(rng.Next() % 3);
+    for (long d = 0; d < doors; ++d) {
+      g.at(first + static_cast<long>(rng.Next() % static_cast<std::uint64_t>(last - first + 1)), j) = '0';
+    }
+  }
+  g.at(1, 0) = '0';
+  g.at(g.m - 1, (g.n - 1) / 4 * 4) = '0';
+}
+
 // Walls in the rows and columns that are 100 modulo 101; each stretch of wall
 // between two rooms (or between a room and the edge) gets two doors.
 void Rooms(Grid& g, SplitMix& rng) {
@@ -262,6 +322,8 @@ int main(int argc, char** argv) {
       {"vserpentine", '1', [](Grid& g, SplitMix&, double) { VerticalSerpentine(g, false); }},
       {"vserpentine-hashes", '1', [](Grid& g, SplitMix&, double) { VerticalSerpentine(g, true); }},
       {"comb", '1', [](Grid& g, SplitMix&, double) { Comb(g); }},
+      {"zigzag", '1', [](Grid& g, SplitMix&, double) { Zigzag(g); }},
+      {"vwalls", '1', [](Grid& g, SplitMix& rng, double) { VerticalWalls(g, rng); }},
       {"rooms", '0', [](Grid& g, SplitMix& rng, double) { Rooms(g, rng); }},
   };
   const Family* family = nullptr;

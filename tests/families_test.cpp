@@ -53,6 +53,13 @@ TEST(Families, DeterministicAndSolvableAsDesigned) {
       {"comb 41 37 1", true},
       {"comb 40 36 1", true},
       {"comb 6 4 1", true},
+      {"zigzag 41 37 1", true},
+      {"zigzag 40 36 1", true},
+      {"zigzag 6 2 1", true},
+      {"zigzag 9 7 1", true},
+      {"vwalls 41 37 1", true},
+      {"vwalls 40 36 2", true},
+      {"vwalls 5 2 1", true},
       {"rooms 250 230 1", true},
       {"rooms 101 101 2", true},
       {"rooms 30 20 1", true},
@@ -96,7 +103,8 @@ void ExpectEnginesAgree(int size, int seed) {
 // AVX2 where the processor has it, and word by word), its state checked
 // after every wave, against the plain waves, over several seeds.
 TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
-  const char* kinds[] = {"serpentine", "maze", "spiral", "random", "vserpentine", "vserpentine-hashes", "comb"};
+  const char* kinds[] = {"serpentine",         "maze", "spiral", "random", "vserpentine",
+                         "vserpentine-hashes", "comb", "zigzag", "vwalls"};
   const int shapes[][2] = {{41, 257}, {30, 321}, {61, 449}, {24, 511}};
   for (const char* kind : kinds) {
     for (const auto& shape : shapes) {
