@@ -59,9 +59,9 @@ int main(int argc, char** argv) {
     } else if (engine == "swept-bytes") {
       RunBytes<SweptLee>();
     } else if (engine == "cells") {
-      RunBits({.per_cell_bias = kAlwaysPerCell}, false);
+      RunBits({.per_cell_bias = kAlwaysPerCell}, true);
     } else if (engine == "bits") {
-      RunBits({.per_cell_bias = kAlwaysBitRows}, false);
+      RunBits({.per_cell_bias = kAlwaysBitRows}, true);
     } else if (engine == "auto") {
       RunBits({}, true);
     } else if (engine == "first") {

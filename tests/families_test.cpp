@@ -14,6 +14,8 @@
 #include "families.h"
 #include "grids.h"
 #include "plain_waves.h"
+#include "read.h"
+#include "search/lee.h"
 #include "swept_lee.h"
 
 namespace kordavin {
@@ -118,6 +120,28 @@ TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
           const ScopedKernels kernels(form.kernels);
           EXPECT_EQ(BitAnswer(text, testing::Verified(form.options)), expected) << form.name;
         }
+      }
+    }
+  }
+}
+
+// The step choice reads no clock: every run on a grid takes the same steps
+// (one of a busy moment cannot send the search down a slower path), from
+// the first row alone and from both ends.
+TEST(Families, EveryRunTakesTheSameSteps) {
+  for (const std::string& family : kFamilies) {
+    const std::string text = Generate(Args(family, 300, 2));
+    for (const LeeOptions& options : {LeeOptions{}, LeeOptions{.ends = Ends::kBoth, .last_rows = 300}}) {
+      WaveCounts first;
+      for (int run = 0; run < 3; ++run) {
+        Grid grid = ReadText(text);
+        LeeScratch scratch(grid.m, grid.n);
+        const WaveCounts counts = Lee(grid, scratch, options).counts;
+        if (run == 0) first = counts;
+        EXPECT_TRUE(counts.per_cell == first.per_cell && counts.bit_rows == first.bit_rows)
+            << family << (options.ends == Ends::kBoth ? ", both ends" : "") << ": run " << run << " took "
+            << counts.per_cell << " per-cell and " << counts.bit_rows << " bit-row waves, run 0 " << first.per_cell
+            << " and " << first.bit_rows;
       }
     }
   }

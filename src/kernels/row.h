@@ -74,7 +74,7 @@ struct NextWave {
   WordNote* notes = nullptr;  // notes_capacity + 1 entries; the last is scratch
   std::int64_t noted = 0;     // over notes_capacity: the notes are lost
   std::int64_t notes_capacity = 0;
-  std::int64_t size = 0;  // word gains (bit rows) or cells gained (per cell)
+  std::int64_t size = 0;  // word gains: words that gained cells (a word twice where both passes gain in it)
   // The next wave's group bits: row i's at groups + i * group_stride (a
   // stride of 0 and one sink word where the rows keep no summary).
   std::uint64_t* groups = nullptr;

@@ -82,7 +82,7 @@ void AddFrontFrom(const WaveState& s, std::int64_t from, std::uint64_t* visit) {
 }
 
 template <bool kHasHash, bool kDown>
-bool SweepRows(WaveState& s, const Kernels& kernels) {
+bool SweepRows(WaveState& s, const Kernels& kernels, BitStepEnd& end) {
   constexpr std::int64_t step = kDown ? 1 : -1;
   const auto carry_words = static_cast<std::int64_t>(s.scratch.carry_row_words);
   const std::int64_t SW = s.group_words, G = s.groups;
@@ -103,6 +103,7 @@ bool SweepRows(WaveState& s, const Kernels& kernels) {
     const bool from_front = from >= s.front_lo && from <= s.front_hi;
     const bool in_front = i >= s.front_lo && i <= s.front_hi;
     if (!from_front && !in_front && !carries) break;
+    ++end.rows;
     for (std::int64_t k = 0; k < SW; ++k) {
       visit[k] = carry_in[k];
       carry_out[k] = 0;
@@ -139,6 +140,7 @@ bool SweepRows(WaveState& s, const Kernels& kernels) {
         g_last = PrevBit<false>(visit, g_first - 1) + 1;
       }
       const std::int64_t g_lo = std::min(g_first, g_last), g_hi = std::max(g_first, g_last);
+      end.groups += g_hi - g_lo + 1;
       r.lo = FirstWordOf(g_lo);
       r.hi = std::min(FirstWordOf(g_hi + 1) - 1, s.W - 1);
       RowGain gain;
@@ -179,9 +181,14 @@ bool SweepRows(WaveState& s, const Kernels& kernels) {
 
 }  // namespace
 
-bool BitStep(WaveState& state, const Kernels& kernels) {
-  if (state.hashes != nullptr) return SweepRows<true, true>(state, kernels) || SweepRows<true, false>(state, kernels);
-  return SweepRows<false, true>(state, kernels) || SweepRows<false, false>(state, kernels);
+BitStepEnd BitStep(WaveState& state, const Kernels& kernels) {
+  BitStepEnd end;
+  if (state.hashes != nullptr) {
+    end.found = SweepRows<true, true>(state, kernels, end) || SweepRows<true, false>(state, kernels, end);
+  } else {
+    end.found = SweepRows<false, true>(state, kernels, end) || SweepRows<false, false>(state, kernels, end);
+  }
+  return end;
 }
 
 }  // namespace kordavin

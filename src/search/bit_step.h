@@ -7,8 +7,9 @@
 // Contract: on a wave begun (WaveState::StartWave), runs it from the front
 // (its slot, rows [front_lo, front_hi], its groups in the front summary);
 // every cell gained joins the next wave's slot, its notes and its summary;
-// true when the wave ended at a gain in the goal row (only the pass down
-// reaches the last row) or at slides walking onto the edge row. The carry
+// found when the wave ended at a gain in the goal row (only the pass down
+// reaches the last row) or at slides walking onto the edge row; and the
+// rows and groups it visited, the step choice's measure of its work. The carry
 // rows and the pass's group rows are zero before and after.
 // Which words a row visits: the groups (kGroupWords words) that hold front
 // words of this row, that hold or neighbour front words of the row before
@@ -24,11 +25,19 @@
 // summaries checked after every wave.
 #pragma once
 
+#include <cstdint>
+
 #include "kernels/table.h"
 #include "search/wave_state.h"
 
 namespace kordavin {
 
-bool BitStep(WaveState& state, const Kernels& kernels);
+struct BitStepEnd {
+  bool found = false;       // the wave ended at a gain in the goal or edge row
+  std::int64_t rows = 0;    // rows visited, both passes
+  std::int64_t groups = 0;  // groups of words visited, both passes
+};
+
+BitStepEnd BitStep(WaveState& state, const Kernels& kernels);
 
 }  // namespace kordavin

@@ -54,20 +54,20 @@ namespace {
 // recorded before its own front, or those and its front.
 enum class Recorded { kBeforeFront, kWithFront };
 
-// A cell of the front of `one` that `other` has recorded, if any.
-std::optional<Position> FrontMeets(const WaveState& one, const WaveState& other, Recorded recorded) {
+// Whether some cell of the front of `one` has been recorded by `other`;
+// if so, `met` is set to one. Most rounds end at the first test (the rows
+// do not overlap), so nothing is built on the stack before it.
+bool FrontMeets(const WaveState& one, const WaveState& other, Recorded recorded, std::optional<Position>& met) {
   const std::int64_t lo = std::max(one.FrontLo(), other.ReachLo());
   const std::int64_t hi = std::min(one.FrontHi(), other.ReachHi());
-  if (lo > hi) return std::nullopt;
-  std::optional<Position> met;
-  one.VisitFront(lo, hi, [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
+  if (lo > hi) return false;
+  return one.VisitFront(lo, hi, [&](std::int64_t i, std::int64_t w, std::uint64_t bits) {
     const std::uint64_t both =
         bits & (recorded == Recorded::kWithFront ? other.RecordedWord(i, w) : other.SeenWord(i, w));
     if (both == 0) return false;
     met = Position{static_cast<std::int32_t>(i), static_cast<std::int32_t>(64 * w + std::countr_zero(both))};
     return true;
   });
-  return met;
 }
 
 class BothEnds {
@@ -121,8 +121,8 @@ class BothEnds {
       // the front when that ran no wave or stopped its wave unfinished);
       // then the last row's new front against all that the first row's has
       // recorded.
-      if ((meeting_ = FrontMeets(from_first_.state(), from_last_->state(),
-                                 !both || last_cut ? Recorded::kWithFront : Recorded::kBeforeFront))) {
+      if (FrontMeets(from_first_.state(), from_last_->state(),
+                     !both || last_cut ? Recorded::kWithFront : Recorded::kBeforeFront, meeting_)) {
         return {true, from_first_.V() + from_last_->V() + (both ? 0 : 1)};
       }
       // The last row's wave reached the first row it holds: some of its
@@ -134,7 +134,7 @@ class BothEnds {
         RestartLast();
         continue;
       }
-      if (both && (meeting_ = FrontMeets(from_last_->state(), from_first_.state(), Recorded::kWithFront))) {
+      if (both && FrontMeets(from_last_->state(), from_first_.state(), Recorded::kWithFront, meeting_)) {
         return {true, from_first_.V() + from_last_->V() + 1};
       }
       if (from_first_.Exhausted() || from_last_->Exhausted()) return {false, from_first_.V()};

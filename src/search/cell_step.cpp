@@ -15,7 +15,7 @@ constexpr int kAxisOf[8] = {kVertical, kAntiDiagonal, kHorizontal, kDiagonal,
                             kVertical, kAntiDiagonal, kHorizontal, kDiagonal};
 // Cells ahead in the list whose lines are fetched early.
 constexpr std::int32_t kAhead = 8;
-// Cells between two reads of the clock.
+// Cells between two looks at the budget.
 constexpr std::int32_t kCheckEvery = 32;
 
 // Fetches the lines that the slides of a cell a few places ahead in the list
@@ -30,9 +30,9 @@ void Prefetch(const WaveState& s, const Position& p) {
 }
 
 // Cells [begin, end) of the list: -1, or where the wave ended, the number
-// of cells taken up.
+// of cells taken up; `walked` counts the cells the slides walk over.
 template <bool kHasHash>
-std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end) {
+std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end, std::int64_t& walked) {
   for (std::int32_t c = begin; c < end; ++c) {
     if (c + kAhead < s.K) Prefetch(s, s.scratch.c1[static_cast<std::size_t>(c + kAhead)]);
     const Position p = s.scratch.c1[static_cast<std::size_t>(c)];
@@ -64,6 +64,7 @@ std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end) {
       const int axis = kAxisOf[dir];
       std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
       for (; s.Open(in, jn); in += di[dir], jn += dj[dir]) {
+        ++walked;
         const std::int64_t at = in * s.W + (jn >> 6);
         const std::uint64_t bit = Grid::BitOf(jn);
         if (kHasHash && (s.HashWord(at) & bit)) {
@@ -74,8 +75,8 @@ std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end) {
         }
         if ((s.Seen(at) | s.Front(at)) & bit) break;
         if (s.Next(at) & bit) continue;
+        s.next.size += s.Next(at) == 0;  // a word gained, as the bit rows count
         s.Next(at) |= bit;
-        ++s.next.size;
         s.next.MarkGroup(in, jn >> 6, true);
         if (s.GainEndsWave(in, bit)) return c + 1;
         if (s.L < s.list_capacity) {
@@ -90,23 +91,27 @@ std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end) {
   return -1;
 }
 
-// In chunks of kCheckEvery cells, the clock read between them, so that the
-// loop over the cells keeps only its own state.
+// In chunks of kCheckEvery cells, the budget looked at between them, so
+// that the loop over the cells keeps only its own state.
 template <bool kHasHash>
-CellStepEnd Run(WaveState& s, std::int64_t deadline, std::int64_t stop_after) {
+CellStepEnd Run(WaveState& s, double budget, std::int64_t stop_after) {
   const auto limit = static_cast<std::int32_t>(std::min<std::int64_t>(s.K, stop_after));
+  std::int64_t walked = 0;
   for (std::int32_t begin = 0, end; begin < s.K; begin = end) {
-    if (begin == limit || (begin > 0 && Ticks() > deadline)) return {false, begin};
+    const double work = Costs::kCell * begin + Costs::kWalk * static_cast<double>(walked);
+    if (begin == limit || (begin > 0 && work > budget)) return {false, begin, walked};
     end = std::min(limit, begin + kCheckEvery);
-    if (const std::int32_t taken = CellChunk<kHasHash>(s, begin, end); taken >= 0) return {true, taken};
+    if (const std::int32_t taken = CellChunk<kHasHash>(s, begin, end, walked); taken >= 0) {
+      return {true, taken, walked};
+    }
   }
-  return {false, s.K};
+  return {false, s.K, walked};
 }
 
 }  // namespace
 
-CellStepEnd CellStep(WaveState& state, std::int64_t deadline, std::int64_t stop_after) {
-  return state.hashes != nullptr ? Run<true>(state, deadline, stop_after) : Run<false>(state, deadline, stop_after);
+CellStepEnd CellStep(WaveState& state, double budget, std::int64_t stop_after) {
+  return state.hashes != nullptr ? Run<true>(state, budget, stop_after) : Run<false>(state, budget, stop_after);
 }
 
 }  // namespace kordavin

@@ -3,8 +3,10 @@
 //
 // Contract: on a wave begun (WaveState::StartWave) whose front c1 lists
 // (K cells), takes up the front cells in list order until all are taken,
-// `stop_after` are, or the clock (Ticks) passes `deadline` (checked every
-// few cells, after the first): each cell taken moves into kSeen and sends
+// `stop_after` are, or its work passes `budget` (in the units of
+// search/step_choice.h: Costs::kCell a cell taken, Costs::kWalk a cell a
+// slide walks over; checked every few cells, after the first): each cell
+// taken moves into kSeen and sends
 // its eight slides; every cell they gain joins the next wave's slot,
 // summary and size, and c2 while it fits (next_listed false once it does
 // not). The cells not taken stay in the front's slot, for the bit-row step
@@ -24,10 +26,11 @@
 namespace kordavin {
 
 struct CellStepEnd {
-  bool found;          // the wave ended at a gain in the goal or edge row
-  std::int32_t taken;  // front cells taken up, from the list's start
+  bool found;           // the wave ended at a gain in the goal or edge row
+  std::int32_t taken;   // front cells taken up, from the list's start
+  std::int64_t walked;  // cells its slides walked over
 };
 
-CellStepEnd CellStep(WaveState& state, std::int64_t deadline, std::int64_t stop_after);
+CellStepEnd CellStep(WaveState& state, double budget, std::int64_t stop_after);
 
 }  // namespace kordavin

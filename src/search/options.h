@@ -45,9 +45,9 @@ struct LeeOptions {
   Ends ends = Ends::kAuto;
   // From both ends, the search from the last row takes a wave beside the
   // first row's only when that is predicted to take at least this many
-  // Ticks (search/step_choice.h: cycles of the time-stamp counter on
-  // x86-64); 0: always.
-  double parallel_work = 40000;
+  // units of the step choice's cost model (search/step_choice.h: about a
+  // nanosecond each); 0: always.
+  double parallel_work = 15000;
   // Rows the search from the last row covers: 0 for as many as keep both
   // searches within a byte per cell of the grid and within half the memory
   // that is free; else this many, at least 2, and every row for m or more.

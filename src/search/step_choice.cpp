@@ -9,7 +9,7 @@ namespace kordavin {
 
 Prediction StepChoice::Predict(const WaveState& s) const {
   const auto bit_units = static_cast<double>(s.front_hi - s.front_lo + 1 + s.front_size);
-  const double bit_rows = bit_rate_.Of(bit_units);
+  const double bit_rows = Costs::kBitWave + bit_rate_.Of(bit_units);
   std::int64_t cells = -1;
   if (s.front_listed) {
     cells = s.K;
@@ -42,23 +42,21 @@ StepChoice::Plan StepChoice::Choose(const Prediction& p) const {
       per_cell = false;
     }
   }
-  const std::int64_t budget =
-      forced_cells ? std::numeric_limits<std::int64_t>::max() / 2 : static_cast<std::int64_t>(bias_ * p.bit_rows);
-  return {per_cell, budget};
+  return {per_cell, forced_cells ? std::numeric_limits<double>::infinity() : bias_ * p.bit_rows};
 }
 
-void StepChoice::PerCellRan(std::int64_t ticks, std::int32_t cells) {
-  const auto took = static_cast<double>(std::max<std::int64_t>(ticks, 0));
-  cell_rate_.Add(took, std::max(1, cells));
+void StepChoice::PerCellRan(std::int32_t taken, std::int64_t walked) {
+  const double work = Costs::kCell * taken + Costs::kWalk * static_cast<double>(walked);
+  cell_rate_.Add(work, std::max(1, taken));
   cell_idle_ = 0;
-  bit_idle_ += took;
+  bit_idle_ += work;
 }
 
-void StepChoice::BitRowsRan(std::int64_t ticks, double units) {
-  const auto took = static_cast<double>(std::max<std::int64_t>(ticks, 0));
-  bit_rate_.Add(took, std::max(1.0, units));
+void StepChoice::BitRowsRan(std::int64_t rows, std::int64_t groups, double units) {
+  const double work = Costs::kBitRow * static_cast<double>(rows) + Costs::kBitGroup * static_cast<double>(groups);
+  bit_rate_.Add(work, std::max(1.0, units));
   bit_idle_ = 0;
-  cell_idle_ += took;
+  cell_idle_ += Costs::kBitWave + work;
 }
 
 }  // namespace kordavin

@@ -1,62 +1,58 @@
 // step_choice.h - which step a wave takes: the per-cell step or the bit-row
-// step, by their predicted times.
+// step, by their predicted costs, learnt from the work the steps did, with
+// no clock.
 //
-// Each step's time is predicted from the front and a rate measured on the
-// waves that step ran (in Ticks): the per-cell step's per front cell, the
-// bit rows' per row and word of the front. The rates are sums of time over
-// sums of units, halved at each new measure, so that a wave whose slides
-// ran far (a two-cell front walking a corridor) moves the rate without
-// ruling it. A wave takes the per-cell step when its prediction is at most
-// per_cell_bias times the bit rows' and the front can be listed; once it
-// has run for that long, it hands the rest of its front to a bit-row pass
-// (search/waves.h), so that a per-cell wave costs at most about twice the
-// bit rows'. A step not taken is tried again once the other has spent
-// kExplore times its predicted time since it last ran: a rate that has gone
-// stale (the grid changed) is measured again, and no choice locks in. The
-// trials come late (kExplore is large) because neither kind is cheap: the
-// bit rows' cannot be cut short, and the per-cell step's rate comes from
-// small fronts and so promises too much on wide ones (docs/design.md has
-// the figures).
+// Each step counts its work as it runs, and the work is priced by fixed
+// costs (Costs, in units of about a nanosecond on the machine they were
+// measured on; only their ratios matter): the per-cell step's front cells
+// taken up and the cells its slides walk over; the bit rows' rows and
+// groups of words visited, beside a wave's fixed cost. From those the
+// choice learns each step's rate: the per-cell step's units per front
+// cell, the bit rows' units (beyond the fixed cost) per row and word of
+// the front. The rates are sums of units over sums of measures, halved at
+// each new wave, so that a wave whose slides ran far (a two-cell front
+// walking a corridor) moves the rate without ruling it; wave 0, whose
+// front is the start row, is not learnt from (search/waves.cpp). A wave takes the
+// per-cell step when its prediction is at most per_cell_bias times the bit
+// rows' and the front can be listed; once its work passes that, it hands
+// the rest of its front to a bit-row pass (search/waves.h), so that a
+// per-cell wave costs at most about twice the bit rows'. A step not taken
+// is tried again once the other has done kExplore times its predicted work
+// since it last ran: a rate that has gone stale (the grid changed) is
+// learnt again, and no choice locks in. The same grid takes the same steps
+// on every run, whatever else the machine is doing. docs/design.md has the
+// figures behind the constants.
 //
 // Contract: Predict reads the state between waves and changes nothing; the
 // caller hands the prediction to Choose for the same wave (search/waves.h
 // and search/both_ends.cpp, which also asks it whether a wave is large),
-// then tells the choice what the steps took (PerCellRan, BitRowsRan).
+// then tells the choice what the steps did (PerCellRan, BitRowsRan).
 // kAlwaysPerCell and kAlwaysBitRows force a step and leave out the trials;
-// a forced per-cell wave still hands over after hand_over_after cells
-// (LeeOptions), and takes the bit rows where the front cannot be listed.
+// a forced per-cell wave has no budget, but still hands over after
+// hand_over_after cells (LeeOptions), and takes the bit rows where the
+// front cannot be listed.
 // Cost: O(1), but for counting the cells of noted fronts that may be small.
 // Tested through the engine forms (tests/engine_forms.h): whatever it
 // chooses, the answers are the references'.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
-#include "kernels/simd.h"
 #include "search/options.h"
 #include "search/wave_state.h"
-#ifdef KORDAVIN_X86
-#include <x86intrin.h>
-#endif
 
 namespace kordavin {
 
-// The clock that the step choice measures with, in ticks: on x86-64 the
-// processor's time-stamp counter (a tick is a cycle of its nominal clock,
-// and reading it costs a few nanoseconds where a virtual machine's system
-// clock costs tens); elsewhere nanoseconds of the steady clock. Only
-// differences of one search's readings are used.
-inline std::int64_t Ticks() {
-#ifdef KORDAVIN_X86
-  return static_cast<std::int64_t>(__rdtsc());
-#else
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-#endif
-}
+// The price of each kind of work, in units of about a nanosecond.
+struct Costs {
+  static constexpr double kCell = 20;      // a front cell taken up: its eight first probes
+  static constexpr double kWalk = 3;       // a cell that a per-cell slide walks over
+  static constexpr double kBitWave = 300;  // a bit-row wave whatever its front: two passes begun and ended
+  static constexpr double kBitRow = 60;    // a row that a pass visits
+  static constexpr double kBitGroup = 5;   // a group of words that a pass visits
+};
 
-// What the next wave will cost: each step's predicted Ticks, and the
+// What the next wave will cost: each step's predicted units, and the
 // measures behind them.
 struct Prediction {
   double per_cell, bit_rows;
@@ -64,7 +60,7 @@ struct Prediction {
   // (not listed and not noted, or more than the lists hold); a lower bound
   // where that already rules the per-cell step out.
   std::int64_t cells;
-  double bit_units;  // the front's rows and words, the bit rows' measure
+  double bit_units;  // the front's rows and word gains, the bit rows' measure
   // The better step's prediction.
   double Work() const { return per_cell < bit_rows ? per_cell : bit_rows; }
 };
@@ -76,36 +72,34 @@ class StepChoice {
   Prediction Predict(const WaveState& state) const;
 
   // What a wave with `predicted` does: the per-cell step with a budget of
-  // Ticks before it hands over, or the bit rows.
+  // units before it hands over, or the bit rows.
   struct Plan {
     bool per_cell;
-    std::int64_t budget;
+    double budget;
   };
   Plan Choose(const Prediction& predicted) const;
 
-  // A step ran for `ticks` on `units` (front cells taken up; the bit rows'
-  // predicted units).
-  void PerCellRan(std::int64_t ticks, std::int32_t cells);
-  void BitRowsRan(std::int64_t ticks, double units);
+  // What a step did: the per-cell step's cells taken up and walked over;
+  // the bit rows' rows and groups visited, on a front of `units`.
+  void PerCellRan(std::int32_t taken, std::int64_t walked);
+  void BitRowsRan(std::int64_t rows, std::int64_t groups, double units);
 
  private:
-  // A step's measured rate: `time` Ticks over `units`.
+  // A step's learnt rate: `work` units over `units` of its measure.
   struct Rate {
-    double time, units;
-    double Of(double u) const { return time / units * u; }
-    void Add(double t, double u) {
-      time = time / 2 + t;
+    double work, units;
+    double Of(double u) const { return work / units * u; }
+    void Add(double w, double u) {
+      work = work / 2 + w;
       units = units / 2 + u;
     }
   };
   static constexpr double kExplore = 64;
 
   const double bias_;
-  // First guesses, replaced within a few waves: about 30 ns a front cell
-  // (eight probes), 10 ns a row or word of the front, at about 3 ticks a
-  // nanosecond (only their ratio matters until then).
-  Rate cell_rate_{90, 1}, bit_rate_{30, 1};
-  // Ticks the other step has run since this one last ran.
+  // First guesses, replaced within a few waves.
+  Rate cell_rate_{Costs::kCell + 8 * Costs::kWalk, 1}, bit_rate_{Costs::kBitRow, 1};
+  // Units the other step has done since this one last ran.
   double cell_idle_ = 0, bit_idle_ = 0;
 };
 

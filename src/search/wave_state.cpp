@@ -84,7 +84,7 @@ void WaveState::Start() {
     if (start == StartRow::kLast) row &= OpenWord(i * W + w) & ~(hashes != nullptr ? HashWord(i * W + w) : 0);
     Front(i * W + w) = row;
     Seen(i * W + w) = row;
-    front_size += std::popcount(row);
+    front_size += row != 0;
     if (hashes != nullptr && start == StartRow::kFirst) {
       for (int axis = kHorizontal; axis < static_cast<int>(kSlots); ++axis) Swept(axis, w) = HashWord(w);
     }

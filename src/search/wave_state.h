@@ -210,9 +210,9 @@ struct WaveState {
   int front_slot = kWaveA, next_slot = kWaveB;
   std::int32_t V = -1;  // the running (or last) wave's number: -1 before the first
   std::int32_t K = 0;   // entries of c1, when the front is listed
-  // The front: its rows, and its size in cells (after a per-cell wave) or
-  // in words gained (after a bit-row wave), the measure for the step choice;
-  // whether c1 lists it, and its notes (kNoNotes: lost or not taken).
+  // The front: its rows, and its size in word gains (NextWave::size), the
+  // step choice's measure; whether c1 lists it, and its notes (kNoNotes:
+  // lost or not taken).
   std::int64_t front_lo = 0, front_hi = -1, front_size = 0;
   bool front_listed = false;
   std::int64_t front_notes = kNoNotes;

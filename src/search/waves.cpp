@@ -30,22 +30,22 @@ bool Waves::Wave(const Prediction& predicted) {
   const StepChoice::Plan plan = choice_.Choose(predicted);
   const bool per_cell = plan.per_cell && (s.front_listed || s.ListFront());
   bool found = false, merged = false;
-  std::int64_t start = Ticks();
   if (per_cell) {
     ++counts_.per_cell;
     s.next.noted = s.notes_capacity + 1;  // the list serves instead
-    const CellStepEnd end = CellStep(s, start + plan.budget, hand_over_after_ > 0 ? hand_over_after_ : s.K);
-    const std::int64_t now = Ticks();
-    choice_.PerCellRan(now - start, end.taken);
-    start = now;
+    const CellStepEnd end = CellStep(s, plan.budget, hand_over_after_ > 0 ? hand_over_after_ : s.K);
+    choice_.PerCellRan(end.taken, end.walked);
     found = end.found;
     merged = end.taken == s.K;
   }
   if (!found && !merged) {  // the bit rows' wave, or the rest of a per-cell wave handed over
     ++counts_.bit_rows;
     s.next_listed = false;
-    found = BitStep(s, kernels_);
-    choice_.BitRowsRan(Ticks() - start, predicted.bit_units);
+    const BitStepEnd end = BitStep(s, kernels_);
+    // Wave 0's front is the start row, whose slides run as far as the grid
+    // lets them: its work per unit of front says little about later fronts.
+    if (s.V > 0) choice_.BitRowsRan(end.rows, end.groups, predicted.bit_units);
+    found = end.found;
   }
   if (found) return true;
   s.Finish(merged);
