@@ -3,8 +3,10 @@
 //   plain         the plain wave search (reference/plain_waves.h), the reference
 //   swept-bytes   the per-cell search with swept bits on a byte grid
 //                 (reference/swept_lee.h)
-//   cells         the program's engine with the per-cell step forced on every wave
-//   bits          the program's engine with the bit-row step forced on every wave
+//   cells         the program's engine with the per-cell step forced on every wave,
+//                 reporting its waves as auto does
+//   bits          the program's engine with the bit-row step forced on every wave,
+//                 reporting its waves as auto does
 //   auto          the program's engine as shipped, reporting on stderr how many
 //                 waves took each step (both searches' waves, from both ends)
 //   first         the program's engine from the first row alone, on one thread

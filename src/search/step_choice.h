@@ -85,13 +85,15 @@ class StepChoice {
   void BitRowsRan(std::int64_t rows, std::int64_t groups, double units);
 
  private:
-  // A step's learnt rate: `work` units over `units` of its measure.
+  // A step's learnt rate: `work` units over `units` of its measure, kept
+  // as their ratio too, so that a prediction divides nothing.
   struct Rate {
-    double work, units;
-    double Of(double u) const { return work / units * u; }
+    double work, units, ratio = work / units;
+    double Of(double u) const { return ratio * u; }
     void Add(double w, double u) {
       work = work / 2 + w;
       units = units / 2 + u;
+      ratio = work / units;
     }
   };
   static constexpr double kExplore = 64;

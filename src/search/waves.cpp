@@ -53,7 +53,7 @@ bool Waves::Wave(const Prediction& predicted) {
     const std::string broken = s.BrokenInvariant();
     if (!broken.empty()) throw std::logic_error("after wave " + std::to_string(s.V) + ": " + broken);
   }
-  TellFront();
+  if (sink_ != nullptr) TellFront();
   return false;
 }
 
