@@ -30,6 +30,9 @@ using testing::kFamilies;
 #ifndef KORDAVIN_LARGE_SIDE
 #define KORDAVIN_LARGE_SIDE 2000
 #endif
+#ifndef KORDAVIN_CORRIDOR_SEEDS
+#define KORDAVIN_CORRIDOR_SEEDS 4
+#endif
 
 TEST(Families, DeterministicAndSolvableAsDesigned) {
   struct Family {
@@ -103,14 +106,15 @@ void ExpectEnginesAgree(int size, int seed) {
 // Corridors that turn up and left as often as down and right, in rows of a
 // few groups of four words: every form of the engine (the bit-row passes
 // AVX2 where the processor has it, and word by word), its state checked
-// after every wave, against the plain waves, over several seeds.
+// after every wave, against the plain waves, over several seeds (fewer
+// under valgrind and the sanitizers).
 TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
   const char* kinds[] = {"serpentine",         "maze", "spiral", "random", "vserpentine",
                          "vserpentine-hashes", "comb", "zigzag", "vwalls"};
   const int shapes[][2] = {{41, 257}, {30, 321}, {61, 449}, {24, 511}};
   for (const char* kind : kinds) {
     for (const auto& shape : shapes) {
-      for (int seed = 1; seed <= 4; ++seed) {
+      for (int seed = 1; seed <= KORDAVIN_CORRIDOR_SEEDS; ++seed) {
         const std::string args = std::string(kind) + " " + std::to_string(shape[0]) + " " + std::to_string(shape[1]) +
                                  " " + std::to_string(seed) + (std::string(kind) == "random" ? " 0.45" : "");
         SCOPED_TRACE(args);
