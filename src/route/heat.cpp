@@ -57,7 +57,7 @@ void HeatMap::Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uin
     const std::int64_t block = j / g_.s;
     if (row[block] < 0) row[block] = count;
     const std::int64_t past = (block + 1) * g_.s - 64 * w;  // the block's end, in bits of the word
-    x = past >= 64 ? 0 : x & ~((std::uint64_t{1} << past) - 1);
+    x &= ~LowBits(past);                                    // past > 0; nothing of x is left where past >= 64
   }
 }
 

@@ -24,7 +24,7 @@ std::int64_t OpenIn(const std::uint64_t* words, std::int64_t lo, std::int64_t hi
   while (lo < hi) {
     const std::int64_t w = lo >> 6, bit = lo & 63;
     const std::int64_t take = std::min<std::int64_t>(64 - bit, hi - lo);
-    const std::uint64_t mask = (take == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << take) - 1) << bit;
+    const std::uint64_t mask = LowBits(take) << bit;
     open += std::popcount(words[kSlots * w + kOpen] & mask);
     lo += take;
   }

@@ -97,8 +97,8 @@ bool RouteReader::NextLine() {
     const std::size_t take =
         nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - w.data()) : w.size();
     if (line_.size() + take > kMaxRouteLine) {
-      throw Failure(in_.name(), "line " + std::to_string(number_ + 1) + ": longer than " +
-                                    std::to_string(kMaxRouteLine) + " bytes, which no route's line is");
+      throw LineFailure(in_, number_ + 1,
+                        "longer than " + std::to_string(kMaxRouteLine) + " bytes, which no route's line is");
     }
     line_.append(w.data(), take);
     in_.Consume(nl != nullptr ? take + 1 : take);

@@ -20,7 +20,7 @@ Waves::Waves(const Planes& planes, LeeScratch& scratch, const LeeOptions& option
 
 Waves::Opening Waves::Begin() {
   const Opening opening = state_.Begin();
-  if (opening == Opening::kWavesToRun) TellFront();
+  if (opening == Opening::kWavesToRun && sink_ != nullptr) TellFront();
   return opening;
 }
 
@@ -68,7 +68,6 @@ bool Waves::RunToEnd() {
 // line is fetched for the sink on the visit, since a front spread over many
 // rows costs the sink a cache miss a word.
 void Waves::TellFront() const {
-  if (sink_ == nullptr) return;
   constexpr std::size_t kAhead = 16;
   struct Word {
     std::int64_t i, w;

@@ -64,6 +64,7 @@ class Waves {
   const WaveCounts& counts() const { return counts_; }
 
  private:
+  // Tells the sink the front; only where there is one.
   void TellFront() const;
 
   WaveState state_;
