@@ -2,26 +2,30 @@
 // searches it in.
 //
 // Layout: m rows of W = ceil(n / 64) 64-bit words; bit j % 64 of word j / 64
-// of a row is column j. Word position at = i * W + w owns four interleaved
-// words in `cells`, one per Slot:
+// of a row is column j. Word position at = i * W + w owns `stride`
+// interleaved words in `cells`, one per Slot:
 //   kOpen   1 where the cell is open: anything but '1'. Cells past the end of
 //           a short row word are open; the padding bits past column n - 1 are
 //           0, so no slide can leave a row sideways into the next one.
 //   kSeen, kWaveA, kWaveB
 //           zero in a grid as read: the search's own words (search/wave_state.h
 //           says what it keeps there). They sit beside kOpen because a slide
-//           walked cell by cell asks about all four words of one position at
+//           walked cell by cell asks about all the words of one position at
 //           once, and interleaved they share one cache line.
-// and, only when the grid holds a '#' at all, four in `hashes` (allocated
-// by the reader at the first '#'): kHash (1 where the cell holds '#': open,
-// but never a stopping place) and three words that the search keeps beside
-// it (its swept bits).
+// and, only when the grid holds a '#' at all (stride kHashSlots rather than
+// kSlots), four more that hash_words() points at: kHash (1 where the cell
+// holds '#': open, but never a stopping place) and three words that the
+// search keeps beside it (its swept bits). A position is then 64 bytes, one
+// cache line: a cell's probe costs one line with '#' as without (in a plane
+// of its own, the '#' words made a per-cell search 2.5 times slower).
 // The instance's words (kOpen, kHash) are written only by the reader.
 //
 // Memory: 4 bits per padded cell without '#', 8 bits with; the words come
 // from calloc, so pages never touched cost nothing, and are advised to 2 MiB
-// pages (system.h). Each plane has 16 words more than the rows: a group of
-// four word positions that the AVX2 passes read past the last row.
+// pages (system.h). The reader lays the rows read so far out again at the
+// first '#' (AddHashWords: 12 bits per cell for that moment). Each plane has
+// kTailWords words more than the rows: a group of four word positions that
+// the AVX2 passes read past the last row.
 // Tested by tests/read_test.cpp (the reader into bits) and by every engine
 // comparison.
 #pragma once
@@ -34,7 +38,9 @@
 
 namespace kordavin {
 
-// A zero-filled array of words, never copied, advised to huge pages.
+// A zero-filled array of words, never copied, advised to huge pages, and
+// aligned to a cache line, so that a word position of kHashSlots words is
+// one line and two of kSlots words share one.
 class Plane {
  public:
   Plane() = default;
@@ -45,24 +51,33 @@ class Plane {
     swap(other);
     return *this;
   }
-  ~Plane() { std::free(words_); }
+  ~Plane() { std::free(block_); }
 
   // Throws std::bad_alloc when the memory cannot be had.
   void Allocate(std::size_t count);
   std::uint64_t* data() const { return words_; }
   explicit operator bool() const { return words_ != nullptr; }
-  void swap(Plane& other) noexcept { std::swap(words_, other.words_); }
+  void swap(Plane& other) noexcept {
+    std::swap(block_, other.block_);
+    std::swap(words_, other.words_);
+  }
 
  private:
+  void* block_ = nullptr;  // as calloc gave it
   std::uint64_t* words_ = nullptr;
 };
 
-// The words of one word position, in `cells` and in `hashes`.
+// The words of one word position: kSlots without '#', kHashSlots with, the
+// last four from hash_words().
 enum Slot : int { kOpen = 0, kSeen = 1, kWaveA = 2, kWaveB = 3 };
-inline constexpr int kHash = 0;  // in `hashes`; slots 1 .. 3 are the search's
 inline constexpr int kSlots = 4;
-// Words allocated past the last row's in each plane, for the AVX2 passes.
-inline constexpr std::size_t kTailWords = 16;
+inline constexpr int kHashSlots = 8;
+inline constexpr int kHash = 0;  // from hash_words(); slots 1 .. 3 are the search's
+// Words a word position takes, where the code knows at compile time.
+template <bool kHasHash>
+inline constexpr int kStride = kHasHash ? kHashSlots : kSlots;
+// Words allocated past the last row's, for the AVX2 passes.
+inline constexpr std::size_t kTailWords = 4 * kHashSlots;
 
 // Bits [0, count) of a word, for count in [0, 64].
 inline constexpr std::uint64_t LowBits(std::int64_t count) {
@@ -77,26 +92,33 @@ inline std::size_t RowWords(std::int64_t n) { return (static_cast<std::size_t>(n
 struct Grid {
   std::int32_t m = 0;
   std::int32_t n = 0;
-  std::size_t W = 0;  // words per row
-  Plane cells;        // kSlots words per word position
-  Plane hashes;       // kSlots words per word position, or none without '#'
+  std::size_t W = 0;            // words per row
+  std::size_t stride = kSlots;  // words per word position: kSlots, or kHashSlots with '#'
+  Plane cells;
 
-  // Sizes the grid for m x n cells and allocates `cells`, zero.
+  // Sizes the grid for m x n cells without '#' and allocates `cells`, zero.
   void Allocate(std::int32_t rows, std::int32_t columns) {
     m = rows;
     n = columns;
     W = RowWords(columns);
-    cells.Allocate(kSlots * static_cast<std::size_t>(rows) * W + kTailWords);
+    stride = kSlots;
+    cells.Allocate(Words());
   }
+  // Lays the grid out with room for '#' words (zero), keeping every open word.
+  // O(m W); throws std::bad_alloc as Allocate.
+  void AddHashWords();
 
-  bool has_hash() const { return static_cast<bool>(hashes); }
+  std::size_t Words() const { return stride * static_cast<std::size_t>(m) * W + kTailWords; }
+  bool has_hash() const { return stride == kHashSlots; }
+  // Position 0's '#' words, kHashSlots apart; null without '#'.
+  std::uint64_t* hash_words() const { return has_hash() ? cells.data() + kSlots : nullptr; }
   std::size_t At(std::int64_t i, std::int64_t j) const {
     return static_cast<std::size_t>(i) * W + (static_cast<std::size_t>(j) >> 6);
   }
   static std::uint64_t BitOf(std::int64_t j) { return std::uint64_t{1} << (static_cast<unsigned>(j) & 63u); }
-  bool Open(std::int64_t i, std::int64_t j) const { return cells.data()[At(i, j) * kSlots + kOpen] & BitOf(j); }
+  bool Open(std::int64_t i, std::int64_t j) const { return cells.data()[At(i, j) * stride + kOpen] & BitOf(j); }
   bool Hash(std::int64_t i, std::int64_t j) const {
-    return has_hash() && (hashes.data()[At(i, j) * kSlots + kHash] & BitOf(j));
+    return has_hash() && (hash_words()[At(i, j) * stride + kHash] & BitOf(j));
   }
 };
 

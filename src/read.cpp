@@ -12,14 +12,14 @@
 namespace kordavin {
 namespace {
 
-// ORs `bits` into a row of words, every kSlots-th word, at bit offset `col`;
+// ORs `bits` into a row of words, `stride` words apart, at bit offset `col`;
 // every set bit must land on a column of the row.
-inline void Put(std::uint64_t* row, std::size_t col, std::uint64_t bits) {
+inline void Put(std::uint64_t* row, std::size_t stride, std::size_t col, std::uint64_t bits) {
   if (bits == 0) return;
   const std::size_t w = col >> 6;
   const unsigned off = static_cast<unsigned>(col & 63);
-  row[kSlots * w] |= bits << off;
-  if (off != 0 && (bits >> (64 - off)) != 0) row[kSlots * (w + 1)] |= bits >> (64 - off);
+  row[stride * w] |= bits << off;
+  if (off != 0 && (bits >> (64 - off)) != 0) row[stride * (w + 1)] |= bits >> (64 - off);
 }
 
 struct BitSink {
@@ -35,8 +35,6 @@ struct BitSink {
   }
 
   void Piece(std::int32_t i, std::size_t col, const char* bytes, std::size_t len) {
-    const std::size_t row = kSlots * static_cast<std::size_t>(i) * g.W;
-    std::uint64_t* open = g.cells.data() + row + kOpen;
     char tail[64];
     while (len > 0) {
       const std::size_t take = std::min<std::size_t>(len, 64);
@@ -48,14 +46,13 @@ struct BitSink {
       }
       const ByteMasks masks = classify(p);
       const std::uint64_t valid = LowBits(static_cast<std::int64_t>(take));
-      Put(open, col, ~masks.blocked & valid);
       const std::uint64_t h = masks.hash & valid;
-      if (h != 0) {
-        // The '#' plane is allocated at the first '#': a grid without one
-        // never asks for its memory, and the rows before hold no '#' bits.
-        if (!g.hashes) g.hashes.Allocate(kSlots * static_cast<std::size_t>(g.m) * g.W + kTailWords);
-        Put(g.hashes.data() + row + kHash, col, h);
-      }
+      // The '#' words are made room for at the first '#': a grid without one
+      // never asks for their memory, and the rows before hold no '#' bits.
+      if (h != 0) g.AddHashWords();
+      const std::size_t row = g.stride * static_cast<std::size_t>(i) * g.W;
+      Put(g.cells.data() + row + kOpen, g.stride, col, ~masks.blocked & valid);
+      if (h != 0) Put(g.hash_words() + row + kHash, g.stride, col, h);
       bytes += take;
       col += take;
       len -= take;
@@ -64,11 +61,11 @@ struct BitSink {
 
   // Columns [stored, n) hold no byte of the word: they are open.
   void EndRow(std::int32_t i, std::size_t stored) {
-    std::uint64_t* open = g.cells.data() + kSlots * static_cast<std::size_t>(i) * g.W + kOpen;
+    std::uint64_t* open = g.cells.data() + g.stride * static_cast<std::size_t>(i) * g.W + kOpen;
     const auto n = static_cast<std::size_t>(g.n);
     for (std::size_t col = stored; col < n;) {
       const std::size_t take = std::min<std::size_t>(64 - (col & 63), n - col);
-      open[kSlots * (col >> 6)] |= LowBits(static_cast<std::int64_t>(take)) << (col & 63);
+      open[g.stride * (col >> 6)] |= LowBits(static_cast<std::int64_t>(take)) << (col & 63);
       col += take;
     }
   }

@@ -93,11 +93,11 @@ TEST(Kernels, FillDown4IsFillDownInEachLane) {
 // kWaveB), the three carry rows, and the next wave's notes and group bits.
 struct RowState {
   std::int64_t W = 0;
-  std::vector<std::uint64_t> cells;  // two rows and the tail the AVX2 row reads past
+  std::int64_t S = kSlots;           // words per word position: kHashSlots with '#'
+  std::vector<std::uint64_t> cells;  // two rows and the tail the AVX2 row reads past; '#' words within
   std::vector<std::uint64_t> carry;  // three rows of whole groups
   std::vector<WordNote> notes;
   std::vector<std::uint64_t> groups;  // the next wave's group bits of both rows
-  std::vector<std::uint64_t> hashes;  // empty, or like `cells`: '#' cells and their swept bits
   NextWave next;
 
   // Front words in [lo, hi] only, as the pass visits every group with front
@@ -105,23 +105,23 @@ struct RowState {
   RowState(std::mt19937_64& rng, std::int64_t words, std::int64_t n, std::int64_t lo, std::int64_t hi,
            std::int64_t carry_lo, std::int64_t carry_hi, bool with_hash)
       : W(words),
-        cells(2 * kSlots * static_cast<std::size_t>(words) + kTailWords, 0),
+        S(with_hash ? kHashSlots : kSlots),
+        cells(2 * static_cast<std::size_t>(S * words) + kTailWords, 0),
         carry(3 * static_cast<std::size_t>((words + 3) & ~std::int64_t{3}), 0),
         notes(2 * static_cast<std::size_t>(words) + 1),
-        groups(2 * static_cast<std::size_t>(GroupBitWords(words)), 0),
-        hashes(with_hash ? cells.size() : 0, 0) {
+        groups(2 * static_cast<std::size_t>(GroupBitWords(words)), 0) {
     const int density = 1 + static_cast<int>(rng() % 8);
     for (std::int64_t i = 0; i < 2; ++i) {
       for (std::int64_t w = 0; w < W; ++w) {
         const std::uint64_t in_row = 64 * (w + 1) <= n ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - 64 * w)) - 1;
-        std::uint64_t* word = &cells[kSlots * static_cast<std::size_t>(i * W + w)];
+        std::uint64_t* word = &cells[static_cast<std::size_t>(S * (i * W + w))];
         word[kOpen] = RandomWord(rng, density) & in_row;
         word[kSeen] = RandomWord(rng, 2) & in_row;
         word[kWaveA] = RandomWord(rng, 1) & in_row & ~word[kSeen];  // the front
         word[kWaveB] = RandomWord(rng, 1) & in_row & ~word[kSeen];  // the next wave so far
         if (w < lo || w > hi) word[kWaveA] = 0;
         if (with_hash) {  // '#' among the open cells, never in a wave; swept bits on some
-          std::uint64_t* hash = &hashes[kSlots * static_cast<std::size_t>(i * W + w)];
+          std::uint64_t* hash = word + kSlots;
           hash[kHash] = RandomWord(rng, 4) & word[kOpen];
           for (int axis = kHorizontal; axis <= kDiagonal; ++axis) hash[axis] = RandomWord(rng, 3) & hash[kHash];
           word[kWaveA] &= ~hash[kHash];
@@ -149,8 +149,8 @@ struct RowState {
     r.lo = lo;
     r.hi = hi;
     r.fill = fill;
-    r.cells = cells.data() + kSlots * W;
-    r.hashes = hashes.empty() ? nullptr : hashes.data() + kSlots * W;
+    r.cells = cells.data() + S * W;
+    r.hashes = S == kHashSlots ? r.cells + kSlots : nullptr;
     r.front_from = from_front ? cells.data() + kWaveA : nullptr;
     r.front_here = in_front ? r.cells + kWaveA : nullptr;
     r.next_slot = kWaveB;
@@ -198,8 +198,7 @@ void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
   }
   ASSERT_EQ(scalar.groups, avx2.groups) << "group bits differ " << where;
   ASSERT_EQ(scalar.carry, avx2.carry) << "carries differ " << where;
-  ASSERT_EQ(scalar.cells, avx2.cells) << "planes differ " << where;
-  ASSERT_EQ(scalar.hashes, avx2.hashes) << "swept bits differ " << where;
+  ASSERT_EQ(scalar.cells, avx2.cells) << "planes or swept bits differ " << where;
   ASSERT_EQ(scalar.next.size, avx2.next.size) << where;
   ASSERT_EQ(scalar.next.noted, avx2.next.noted) << where;
   for (std::int64_t k = 0; k < std::min(scalar.next.noted, scalar.next.notes_capacity + 1); ++k) {

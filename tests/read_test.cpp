@@ -91,7 +91,19 @@ TEST(Read, BitRowsMatchTheBytesOnRandomGrids) {
   for (int round = 0; round < 300; ++round) {
     const int m = 1 + static_cast<int>(rng() % 6);
     const int n = widths[rng() % std::size(widths)];
-    const auto rows = testing::RandomRows(rng, m, n, 0.3, 0.2, round % 2 == 0);
+    auto rows = testing::RandomRows(rng, m, n, 0.3, 0.2, round % 2 == 0);
+    if (round % 3 == 1) {
+      // The first '#' at any cell: the reader makes room for the '#' words
+      // there, keeping the rows and the part of the row read before it.
+      std::uint64_t before = rng() % static_cast<std::uint64_t>(m * n);
+      for (std::string& row : rows) {
+        for (char& c : row) {
+          if (before == 0) break;
+          --before;
+          if (c == '#') c = '0';
+        }
+      }
+    }
     const std::string text = testing::InstanceText(rows, m, n);
     ByteGrid s;
     ReadBytesText(s, text);

@@ -57,7 +57,7 @@ struct WordNote {
   std::uint64_t bits;
 };
 
-// Axes of the slides: their swept words in `hashes` (the vertical axis keeps
+// Axes of the slides: their swept words among the '#' words (the vertical axis keeps
 // its swept bit of a '#' cell in kSeen, which a '#' cell has no other use for).
 enum Axis : int { kVertical = 0, kHorizontal = 1, kAntiDiagonal = 2, kDiagonal = 3 };
 // The diagonal axes of a pass's slides, by where they shift: down-right and
@@ -132,9 +132,9 @@ struct RowSweep {
   std::int64_t W = 0;   // words per row
   std::int64_t lo = 0;  // the words visited
   std::int64_t hi = -1;
-  std::uint64_t* cells = nullptr;             // the row's first word position, kSlots words each
-  std::uint64_t* hashes = nullptr;            // likewise in `hashes`; null on a grid without '#'
-  const std::uint64_t* front_from = nullptr;  // the front's words of the row before, kSlots apart
+  std::uint64_t* cells = nullptr;             // the row's first word position, kStride<hash> words each
+  std::uint64_t* hashes = nullptr;            // its '#' words (grid.h); null on a grid without '#'
+  const std::uint64_t* front_from = nullptr;  // the front's words of the row before, as far apart
   const std::uint64_t* front_here = nullptr;  // and of this row
   int next_slot = kWaveB;
   std::uint64_t fill = 0;  // 1: the fill along the row runs into word lo (down) or hi (up)

@@ -17,13 +17,15 @@ namespace kordavin {
 #ifdef KORDAVIN_X86
 namespace {
 
-// The four words of each of the four word positions from p (kSlots apart),
-// as four vectors by slot: out[slot] holds that slot's word of each position.
+// The first four words of each of the four word positions from p (kS words
+// apart), as four vectors by slot: out[slot] holds that slot's word of each
+// position.
+template <int kS>
 __attribute__((target("avx2"))) inline void LoadSlots(const std::uint64_t* p, __m256i (&out)[4]) {
   const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4));
-  const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8));
-  const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 12));
+  const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + kS));
+  const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * kS));
+  const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3 * kS));
   const __m256i t0 = _mm256_unpacklo_epi64(v0, v1), t1 = _mm256_unpackhi_epi64(v0, v1);
   const __m256i t2 = _mm256_unpacklo_epi64(v2, v3), t3 = _mm256_unpackhi_epi64(v2, v3);
   out[0] = _mm256_permute2x128_si256(t0, t2, 0x20);
@@ -33,9 +35,11 @@ __attribute__((target("avx2"))) inline void LoadSlots(const std::uint64_t* p, __
 }
 
 // The search's three words (slots 1 .. 3) of the first `count` of four word
-// positions from p back from the slot vectors; slot 0 and the positions past
-// the row are not written, as another thread may read them meanwhile (the
-// instance's '#' words, which the search from the last row copies).
+// positions from p (kS words apart) back from the slot vectors; slot 0 and
+// the positions past the row are not written, as another thread may read
+// them meanwhile (the instance's '#' words, which the search from the last
+// row copies).
+template <int kS>
 __attribute__((target("avx2"))) inline void StoreSearchSlots(std::uint64_t* p, const __m256i (&in)[4], int count) {
   const __m256i a = _mm256_permute2x128_si256(in[0], in[2], 0x20), b = _mm256_permute2x128_si256(in[1], in[3], 0x20);
   const __m256i c = _mm256_permute2x128_si256(in[0], in[2], 0x31), d = _mm256_permute2x128_si256(in[1], in[3], 0x31);
@@ -43,7 +47,7 @@ __attribute__((target("avx2"))) inline void StoreSearchSlots(std::uint64_t* p, c
                                _mm256_unpackhi_epi64(c, d)};
   const __m256i search_slots = _mm256_set_epi64x(-1, -1, -1, 0);
   for (int k = 0; k < count; ++k) {
-    _mm256_maskstore_epi64(reinterpret_cast<long long*>(p + kSlots * k), search_slots, position[k]);
+    _mm256_maskstore_epi64(reinterpret_cast<long long*>(p + kS * k), search_slots, position[k]);
   }
 }
 
@@ -60,12 +64,13 @@ __attribute__((target("avx2"))) inline __m256i WalkOverHash(__m256i open, __m256
 
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
 __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWave& next_wave) {
-  // The diagonal slides' axes: their slots in the hashes plane.
+  // The diagonal slides' axes: their slots among the '#' words.
   constexpr int kToHigh = kAxisToHigh<kDown>, kToLow = kAxisToLow<kDown>;
   // Short names, by the three kinds of slide of the pass (v vertical, h
   // towards higher columns, l towards lower): c* the carries in from the row
   // before, s* those plus the front of the row before, moved_* the diagonal
   // ones shifted a column, v* what walks on over this row (the carries out).
+  constexpr int kS = kStride<kHasHash>;
   RowWork r(row, next_wave);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i ones = _mm256_set1_epi64x(-1);
@@ -74,7 +79,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
   // The lanes of the row's last group that lie in the row.
   const std::int64_t tail = r.W % 4;
   const __m256i tail_valid = _mm256_set_epi64x(0, tail == 0 || tail > 2 ? -1 : 0, tail == 0 || tail > 1 ? -1 : 0, -1);
-  auto front_of = [&](std::int64_t w) -> std::uint64_t { return w >= 0 && w < r.W ? r.front_from[kSlots * w] : 0; };
+  auto front_of = [&](std::int64_t w) -> std::uint64_t { return w >= 0 && w < r.W ? r.front_from[kS * w] : 0; };
   __m256i prev = zero;          // the group passed last: its sh (going down) or sl (going up)
   std::uint64_t prev_edge = 0;  // its bit that crosses into this group
   __m256i prev_f = zero;        // and its front words of this row
@@ -84,8 +89,8 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     const std::int64_t g = kDown ? g_lo + k : g_hi - k;
     const std::int64_t w0 = FirstWordOf(g);
     const __m256i valid = w0 + 4 <= r.W ? ones : tail_valid;
-    const __m256i fs = kFromFront ? _mm256_and_si256(EveryFourth(r.front_from + kSlots * w0), valid) : zero;
-    const __m256i fr = kInFront ? _mm256_and_si256(EveryFourth(r.front_here + kSlots * w0), valid) : zero;
+    const __m256i fs = kFromFront ? _mm256_and_si256(EveryNth<kS>(r.front_from + kS * w0), valid) : zero;
+    const __m256i fr = kInFront ? _mm256_and_si256(EveryNth<kS>(r.front_here + kS * w0), valid) : zero;
     const __m256i sv = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.cv + w0)), fs);
     const __m256i sh = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.ch + w0)), fs);
     const __m256i sl = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.cl + w0)), fs);
@@ -106,9 +111,9 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
       }
     }
     // The four word positions of this row, transposed into open, seen and
-    // the two wave slots; with '#', the hashes plane's likewise.
+    // the two wave slots; with '#', the '#' words likewise.
     __m256i slots[4];
-    LoadSlots(r.cells + kSlots * w0, slots);
+    LoadSlots<kS>(r.cells + kS * w0, slots);
     const __m256i open = _mm256_and_si256(slots[kOpen], valid);
     const __m256i seen = slots[kSeen];
     const __m256i wave_a = slots[kWaveA];
@@ -116,7 +121,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     [[maybe_unused]] __m256i hash_slots[4];
     [[maybe_unused]] __m256i h = zero;
     if constexpr (kHasHash) {
-      LoadSlots(r.hashes + kSlots * w0, hash_slots);
+      LoadSlots<kS>(r.hashes + kS * w0, hash_slots);
       h = hash_slots[kHash];
     }
     const __m256i next_words = next_in_b ? wave_b : wave_a;
@@ -204,11 +209,11 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
         hash_slots[kToHigh] = _mm256_or_si256(hash_slots[kToHigh], swept_h);
         hash_slots[kToLow] = _mm256_or_si256(hash_slots[kToLow], swept_l);
         hash_slots[kHorizontal] = _mm256_or_si256(hash_slots[kHorizontal], swept_row);
-        StoreSearchSlots(r.hashes + kSlots * w0, hash_slots, static_cast<int>(std::min<std::int64_t>(r.W - w0, 4)));
+        StoreSearchSlots<kS>(r.hashes + kS * w0, hash_slots, static_cast<int>(std::min<std::int64_t>(r.W - w0, 4)));
         if (!_mm256_testz_si256(swept_v, swept_v)) {  // the vertical swept bits, in kSeen
           alignas(32) std::uint64_t v[4];
           _mm256_store_si256(reinterpret_cast<__m256i*>(v), swept_v);
-          for (int lane = 0; lane < 4; ++lane) r.cells[kSlots * (w0 + lane) + kSeen] |= v[lane];
+          for (int lane = 0; lane < 4; ++lane) r.cells[kS * (w0 + lane) + kSeen] |= v[lane];
         }
       }
     }
@@ -223,7 +228,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
         // in the pass's order, like the scalar row
         const int lane = kDown ? std::countr_zero(left) : 31 - std::countl_zero(left);
         left &= ~(1u << lane);
-        r.next.Add(r.cells[kSlots * (w0 + lane) + r.next_slot], r.i, w0 + lane, add[lane]);
+        r.next.Add(r.cells[kS * (w0 + lane) + r.next_slot], r.i, w0 + lane, add[lane]);
         result.gained |= add[lane];
       }
     }

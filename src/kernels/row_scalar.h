@@ -22,6 +22,7 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
   // towards higher columns, l towards lower): c* the carries in from the row
   // before, s* those plus the front of the row before, moved_* the diagonal
   // ones shifted a column, v* what walks on over this row (the carries out).
+  constexpr int kS = kStride<kHasHash>;
   RowWork r(row, next_wave);
   RowGain result{0, r.W, -1, 0};
   std::uint64_t last_h = 0, last_l = 0, fill_carry = row.fill;
@@ -29,8 +30,8 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
     // Ascending going down, so the right fill can carry across words;
     // descending going up, for the left fill.
     const std::int64_t w = kDown ? r.lo + k : r.hi - k;
-    std::uint64_t* const word = r.cells + kSlots * w;
-    const std::uint64_t fs = kFromFront ? r.front_from[kSlots * w] : 0;
+    std::uint64_t* const word = r.cells + kS * w;
+    const std::uint64_t fs = kFromFront ? r.front_from[kS * w] : 0;
     // The neighbour word on the side already passed still holds its old
     // carry in last_*; the one ahead is not yet overwritten.
     const std::int64_t ahead = kDown ? w + 1 : w - 1;
@@ -38,7 +39,7 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
     const std::uint64_t sv = r.cv[w] | fs;
     const std::uint64_t sh = r.ch[w] | fs;
     const std::uint64_t sl = r.cl[w] | fs;
-    const std::uint64_t fa = kFromFront && has_ahead ? r.front_from[kSlots * ahead] : 0;
+    const std::uint64_t fa = kFromFront && has_ahead ? r.front_from[kS * ahead] : 0;
     std::uint64_t moved_h, moved_l;
     if constexpr (kDown) {  // ascending: w - 1 passed, w + 1 ahead
       moved_h = (sh << 1) | (last_h >> 63);
@@ -51,15 +52,15 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
     last_l = sl;
     // Most words of a sparse front have nothing running into them: their
     // carries are already zero and nothing is gained.
-    const std::uint64_t fr = kInFront ? r.front_here[kSlots * w] : 0;
+    const std::uint64_t fr = kInFront ? r.front_here[kS * w] : 0;
     if ((sv | sh | sl | moved_h | moved_l | fr | fill_carry) == 0) continue;
     const std::uint64_t open = word[kOpen];
     const std::uint64_t seen = word[kSeen];
     std::uint64_t h = 0;
-    if constexpr (kHasHash) h = r.hashes[kSlots * w + kHash];
+    if constexpr (kHasHash) h = r.hashes[kS * w + kHash];
     const std::uint64_t walk_vertical = open & ~(seen | fr);
     auto walk = [&](int axis) {
-      if constexpr (kHasHash) return open & ~(((seen | fr) & ~h) | (r.hashes[kSlots * w + axis] & h));
+      if constexpr (kHasHash) return open & ~(((seen | fr) & ~h) | (r.hashes[kS * w + axis] & h));
       return walk_vertical;
     };
     const std::uint64_t vv = sv & walk_vertical;
@@ -83,7 +84,7 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
       }
     }
     if constexpr (kHasHash) {
-      std::uint64_t* const hw = r.hashes + kSlots * w;
+      std::uint64_t* const hw = r.hashes + kS * w;
       word[kSeen] |= vv & h;  // the vertical swept bit
       hw[kToHigh] |= vh & h;
       hw[kToLow] |= vl & h;

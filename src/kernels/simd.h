@@ -49,13 +49,15 @@ __attribute__((target("avx2"))) inline __m256i LanesUp(__m256i a, __m256i b) {
 __attribute__((target("avx2"))) inline __m256i LanesDown(__m256i b, __m256i c) {
   return _mm256_alignr_epi8(_mm256_permute2x128_si256(b, c, 0x21), b, 8);
 }
-// The words p[0], p[4], p[8], p[12]: one slot of four interleaved word
+// The words p[0], p[kN], p[2 kN], p[3 kN]: one slot of four interleaved word
 // positions. Built in registers: four scalar stores read back as one vector
 // would stall the load.
-__attribute__((target("avx2"))) inline __m256i EveryFourth(const std::uint64_t* p) {
-  const __m128i lo = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[0])), static_cast<long long>(p[4]), 1);
+template <int kN>
+__attribute__((target("avx2"))) inline __m256i EveryNth(const std::uint64_t* p) {
+  const __m128i lo =
+      _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[0])), static_cast<long long>(p[kN]), 1);
   const __m128i hi =
-      _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[8])), static_cast<long long>(p[12]), 1);
+      _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[2 * kN])), static_cast<long long>(p[3 * kN]), 1);
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 // [x, 0, 0, 0] and [0, 0, 0, x].

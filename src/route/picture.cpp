@@ -18,14 +18,14 @@
 namespace kordavin {
 namespace {
 
-// Open cells of row `words` (kSlots apart) in columns [lo, hi).
-std::int64_t OpenIn(const std::uint64_t* words, std::int64_t lo, std::int64_t hi) {
+// Open cells of row `words` (`stride` apart) in columns [lo, hi).
+std::int64_t OpenIn(const std::uint64_t* words, std::int64_t stride, std::int64_t lo, std::int64_t hi) {
   std::int64_t open = 0;
   while (lo < hi) {
     const std::int64_t w = lo >> 6, bit = lo & 63;
     const std::int64_t take = std::min<std::int64_t>(64 - bit, hi - lo);
     const std::uint64_t mask = LowBits(take) << bit;
-    open += std::popcount(words[kSlots * w + kOpen] & mask);
+    open += std::popcount(words[stride * w + kOpen] & mask);
     lo += take;
   }
   return open;
@@ -318,10 +318,11 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
     const std::int64_t top = row * g.s, bottom = std::min<std::int64_t>(grid.m, top + g.s);
     std::fill(open.begin(), open.end(), 0);
     for (std::int64_t i = top; i < bottom; ++i) {
-      const std::uint64_t* words = grid.cells.data() + kSlots * i * static_cast<std::int64_t>(grid.W);
+      const auto position = static_cast<std::int64_t>(grid.stride);
+      const std::uint64_t* words = grid.cells.data() + i * position * static_cast<std::int64_t>(grid.W);
       for (std::int64_t column = 0; column < g.columns; ++column) {
         open[static_cast<std::size_t>(column)] +=
-            OpenIn(words, column * g.s, std::min<std::int64_t>(grid.n, (column + 1) * g.s));
+            OpenIn(words, position, column * g.s, std::min<std::int64_t>(grid.n, (column + 1) * g.s));
       }
     }
     for (std::int64_t column = 0; column * g.s < grid.n; ++column) {

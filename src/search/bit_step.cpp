@@ -114,8 +114,8 @@ bool SweepRows(WaveState& s, const Kernels& kernels, BitStepEnd& end) {
       for (std::int64_t k = 0; k < SW; ++k) visit[k] |= here[k];
     }
     r.i = i;
-    r.cells = s.cells + kSlots * i * s.W;
-    r.hashes = kHasHash ? s.hashes + kSlots * i * s.W : nullptr;
+    r.cells = s.cells + kStride<kHasHash> * i * s.W;
+    r.hashes = kHasHash ? s.hashes + kStride<kHasHash> * i * s.W : nullptr;
     r.front_from = from_front ? &s.Front(from * s.W) : nullptr;
     r.front_here = in_front ? &s.Front(i * s.W) : nullptr;
     carries = false;

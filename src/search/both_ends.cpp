@@ -42,10 +42,12 @@
 namespace kordavin {
 
 LastRows::LastRows(const Grid& grid, std::int32_t last_rows)
-    : rows(last_rows), W(static_cast<std::int64_t>(grid.W)), scratch(last_rows, grid.n) {
+    : rows(last_rows),
+      W(static_cast<std::int64_t>(grid.W)),
+      stride(static_cast<std::int64_t>(grid.stride)),
+      scratch(last_rows, grid.n) {
   assert(rows >= 2 && rows <= grid.m);
-  cells.Allocate(kSlots * static_cast<std::size_t>(rows) * grid.W + kTailWords);
-  if (grid.has_hash()) hashes.Allocate(kSlots * static_cast<std::size_t>(rows) * grid.W + kTailWords);
+  cells.Allocate(grid.stride * static_cast<std::size_t>(rows) * grid.W + kTailWords);
 }
 
 namespace {
@@ -156,18 +158,20 @@ class BothEnds {
   // waves (mostly the side thread) and only as far as it goes. Only the
   // instance's words are read, which the first row's search never writes.
   void CopyFrom(std::int64_t row) {
-    const std::int64_t first = kSlots * (origin_ + row) * last_.W, into = kSlots * row * last_.W;
-    const std::int64_t words = (copied_ - row) * last_.W;
-    CopySlot(grid_.cells.data() + first, last_.cells.data() + into, words, kOpen);
-    if (last_.hashes) CopySlot(grid_.hashes.data() + first, last_.hashes.data() + into, words, kHash);
+    const std::int64_t S = last_.stride;
+    const std::int64_t first = S * (origin_ + row) * last_.W, into = S * row * last_.W;
+    const std::int64_t positions = (copied_ - row) * last_.W;
+    const std::uint64_t* from = grid_.cells.data() + first;
+    std::uint64_t* to = last_.cells.data() + into;
+    for (std::int64_t at = 0; at < positions; ++at) to[S * at + kOpen] = from[S * at + kOpen];
+    if (S == kHashSlots) {
+      for (std::int64_t at = 0; at < positions; ++at) to[S * at + kSlots + kHash] = from[S * at + kSlots + kHash];
+    }
     copied_ = row;
-  }
-  static void CopySlot(const std::uint64_t* from, std::uint64_t* to, std::int64_t words, int slot) {
-    for (std::int64_t at = 0; at < words; ++at) to[kSlots * at + slot] = from[kSlots * at + slot];
   }
 
   void StartLast() {
-    const Planes planes{last_.rows, grid_.n, last_.W, last_.cells.data(), last_.hashes.data()};
+    const Planes planes{last_.rows, grid_.n, last_.W, last_.stride, last_.cells.data(), last_.hash_words()};
     from_last_.emplace(planes, last_.scratch, options_, StartRow::kLast, origin_);
     // A restarted search tells its sink the same counts again: its waves
     // before a cut were the whole grid's.
@@ -189,11 +193,12 @@ class BothEnds {
   void RestartLast() {
     const std::int64_t went = copied_;
     CopyFrom(0);
+    const std::int64_t S = last_.stride;
     std::uint64_t* words = last_.cells.data();
-    std::uint64_t* swept = last_.hashes.data();  // null without '#'
+    std::uint64_t* swept = last_.hash_words();  // null without '#'
     for (std::int64_t at = went * last_.W; at < last_.rows * last_.W; ++at) {
-      words[kSlots * at + kSeen] = words[kSlots * at + kWaveA] = words[kSlots * at + kWaveB] = 0;
-      if (swept != nullptr) swept[kSlots * at + 1] = swept[kSlots * at + 2] = swept[kSlots * at + 3] = 0;
+      words[S * at + kSeen] = words[S * at + kWaveA] = words[S * at + kWaveB] = 0;
+      if (swept != nullptr) swept[S * at + 1] = swept[S * at + 2] = swept[S * at + 3] = 0;
     }
     counts_.per_cell += from_last_->counts().per_cell;
     counts_.bit_rows += from_last_->counts().bit_rows;

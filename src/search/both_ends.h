@@ -7,9 +7,9 @@
 // last row's search runs on `last` (its planes over the last rows), on
 // `side` when there is one, else after each wave of the first row's on
 // the calling thread.
-// Memory: `last` holds kSlots words per word position of its rows (twice
-// that on a grid with '#': its own '#' and swept words), its scratch,
-// nothing more. Why the answer is exact: both_ends.cpp.
+// Memory: `last` holds the grid's stride of words per word position of its
+// rows (on a grid with '#', its own '#' and swept words beside the others),
+// its scratch, nothing more. Why the answer is exact: both_ends.cpp.
 // Tested by the both-ends engine forms (tests/engine_forms.h): in turn, on
 // two threads, over every row and over a few, copying far or one row ahead.
 #pragma once
@@ -34,9 +34,11 @@ struct LastRows {
 
   std::int32_t rows;
   std::int64_t W;
+  std::int64_t stride;  // the grid's: its '#' words, copied, and the search's swept bits beside the others
   Plane cells;
-  Plane hashes;  // on a grid with '#': its '#' words, copied, and the search's swept bits
   LeeScratch scratch;
+
+  std::uint64_t* hash_words() const { return stride == kHashSlots ? cells.data() + kSlots : nullptr; }
 };
 
 struct BothEndsResult {

@@ -21,11 +21,11 @@ constexpr std::int32_t kCheckEvery = 32;
 // Fetches the lines that the slides of a cell a few places ahead in the list
 // will read first, so that the misses of many cells overlap: a front of
 // cells scattered over a large grid is otherwise bound by memory latency.
+// With '#', a word position is one line, its '#' words included.
+template <bool kHasHash>
 void Prefetch(const WaveState& s, const Position& p) {
   for (std::int64_t i = std::max<std::int64_t>(p.i - 1, 0); i <= std::min<std::int64_t>(p.i + 1, s.m - 1); ++i) {
-    const std::int64_t at = i * s.W + (p.j >> 6);
-    __builtin_prefetch(s.cells + kSlots * at);
-    if (s.hashes != nullptr) __builtin_prefetch(s.hashes + kSlots * at);
+    __builtin_prefetch(s.cells + kStride<kHasHash> * (i * s.W + (p.j >> 6)));
   }
 }
 
@@ -33,15 +33,26 @@ void Prefetch(const WaveState& s, const Position& p) {
 // of cells taken up; `walked` counts the cells the slides walk over.
 template <bool kHasHash>
 std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end, std::int64_t& walked) {
+  constexpr std::int64_t kS = kStride<kHasHash>;
+  std::uint64_t* const cells = s.cells;
+  const std::int64_t W = s.W;
+  const int front_slot = s.front_slot, next_slot = s.next_slot;
+  // The words of word position `at`: slot k is word(at)[k]; with '#', the
+  // '#' word is word(at)[kSlots + kHash], the swept bits along an axis
+  // word(at)[kSlots + axis] (along the vertical axis, kSeen's bit).
+  auto word = [cells](std::int64_t at) { return cells + kS * at; };
+  auto swept = [](std::uint64_t* w, int axis) -> std::uint64_t& {
+    return axis == kVertical ? w[kSeen] : w[kSlots + axis];
+  };
   for (std::int32_t c = begin; c < end; ++c) {
-    if (c + kAhead < s.K) Prefetch(s, s.scratch.c1[static_cast<std::size_t>(c + kAhead)]);
+    if (c + kAhead < s.K) Prefetch<kHasHash>(s, s.scratch.c1[static_cast<std::size_t>(c + kAhead)]);
     const Position p = s.scratch.c1[static_cast<std::size_t>(c)];
     {  // The cell moves from the front to the recorded cells while its line
        // is at hand; it stops slides either way.
-      const std::int64_t at = p.i * s.W + (p.j >> 6);
+      std::uint64_t* const w = word(p.i * W + (p.j >> 6));
       const std::uint64_t bit = Grid::BitOf(p.j);
-      s.Seen(at) |= bit;
-      s.Front(at) &= ~bit;
+      w[kSeen] |= bit;
+      w[front_slot] &= ~bit;
     }
     // Which slides can take a first step, found without a branch: in mazes
     // and corridors most cannot, and a mispredicted branch at the end of
@@ -50,33 +61,35 @@ std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end, std::
     for (std::size_t dir = 0; dir < 8; ++dir) {
       const std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
       const bool in_grid = s.Inside(in, jn);
-      const std::int64_t at = in_grid ? in * s.W + (jn >> 6) : 0;
-      std::uint64_t stop = s.Seen(at) | s.Front(at);
+      std::uint64_t* const w = word(in_grid ? in * W + (jn >> 6) : 0);
+      std::uint64_t stop = w[kSeen] | w[front_slot];
       if constexpr (kHasHash) {
-        const std::uint64_t h = s.HashWord(at);
-        stop = (stop & ~h) | (s.Swept(kAxisOf[dir], at) & h);
+        const std::uint64_t h = w[kSlots + kHash];
+        stop = (stop & ~h) | (swept(w, kAxisOf[dir]) & h);
       }
-      const bool step = in_grid && ((s.OpenWord(at) & ~stop) >> (jn & 63) & 1) != 0;
+      const bool step = in_grid && ((w[kOpen] & ~stop) >> (jn & 63) & 1) != 0;
       moves |= static_cast<unsigned>(step) << dir;
     }
     for (; moves != 0; moves &= moves - 1) {
       const auto dir = static_cast<std::size_t>(std::countr_zero(moves));
       const int axis = kAxisOf[dir];
       std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
-      for (; s.Open(in, jn); in += di[dir], jn += dj[dir]) {
-        ++walked;
-        const std::int64_t at = in * s.W + (jn >> 6);
+      for (; s.Inside(in, jn); in += di[dir], jn += dj[dir]) {
+        std::uint64_t* const w = word(in * W + (jn >> 6));
         const std::uint64_t bit = Grid::BitOf(jn);
-        if (kHasHash && (s.HashWord(at) & bit)) {
-          if (s.Swept(axis, at) & bit) break;
-          s.Swept(axis, at) |= bit;
+        if ((w[kOpen] & bit) == 0) break;
+        ++walked;
+        if (kHasHash && (w[kSlots + kHash] & bit)) {
+          if (swept(w, axis) & bit) break;
+          swept(w, axis) |= bit;
           if (in == s.edge_row) return c + 1;  // over the edge: the search from the last row is cut
           continue;
         }
-        if ((s.Seen(at) | s.Front(at)) & bit) break;
-        if (s.Next(at) & bit) continue;
-        s.next.size += s.Next(at) == 0;  // a word gained, as the bit rows count
-        s.Next(at) |= bit;
+        if ((w[kSeen] | w[front_slot]) & bit) break;
+        std::uint64_t& next = w[next_slot];
+        if (next & bit) continue;
+        s.next.size += next == 0;  // a word gained, as the bit rows count
+        next |= bit;
         s.next.MarkGroup(in, jn >> 6, true);
         if (s.GainEndsWave(in, bit)) return c + 1;
         if (s.L < s.list_capacity) {

@@ -17,12 +17,12 @@ namespace kordavin {
 namespace {
 
 // Rows the search from the last row may cover within the memory budget: as
-// many as keep both searches' planes (kSlots words per word position each,
-// twice that with '#') within a byte per cell of the grid (two with '#')
-// and take at most half the memory free.
+// many as keep both searches' planes (the grid's stride of words per word
+// position each: twice kSlots with '#') within a byte per cell of the grid
+// (two with '#') and take at most half the memory free.
 std::int64_t LastRowsBudget(const Grid& g) {
   const std::int64_t m = g.m, planes = g.has_hash() ? 2 : 1;
-  const std::int64_t row_bytes = static_cast<std::int64_t>(kSlots * sizeof(std::uint64_t) * g.W) * planes;
+  const std::int64_t row_bytes = static_cast<std::int64_t>(g.stride * sizeof(std::uint64_t) * g.W);
   return std::min(planes * m * g.n / row_bytes - m, FreeBytes() / 2 / row_bytes);
 }
 

@@ -24,14 +24,14 @@ namespace {
 // the cost of its words.
 template <bool kRight>
 std::int64_t AlongRow(const Grid& grid, const SlideCounts& counts, std::int64_t i, std::int64_t j, unsigned want) {
-  const std::uint64_t* row = grid.cells.data() + kSlots * static_cast<std::int64_t>(grid.W) * i;
-  const std::int64_t W = static_cast<std::int64_t>(grid.W);
+  const auto W = static_cast<std::int64_t>(grid.W), stride = static_cast<std::int64_t>(grid.stride);
+  const std::uint64_t* row = grid.cells.data() + stride * W * i;
   const std::int64_t from = kRight ? j + 1 : j - 1;
   if (from < 0 || from >= grid.n) return -1;
   // Bits at or past `from` in the ray's sense, in its first word.
   std::uint64_t ray = kRight ? ~std::uint64_t{0} << (from & 63) : ~std::uint64_t{0} >> (63 - (from & 63));
   for (std::int64_t w = from >> 6; w >= 0 && w < W; w += kRight ? 1 : -1, ray = ~std::uint64_t{0}) {
-    const std::uint64_t open = row[kSlots * w + kOpen];  // zero past column n - 1
+    const std::uint64_t open = row[stride * w + kOpen];  // zero past column n - 1
     const std::uint64_t match = counts.Match(i, w, want) & (i == 0 ? ~std::uint64_t{0} : open);
     const std::uint64_t ends = (match | ~open) & ray;
     if (ends == 0) continue;

@@ -13,6 +13,7 @@ WaveState::WaveState(const Planes& planes, LeeScratch& memory, const LeeOptions&
     : m(planes.m),
       n(planes.n),
       W(planes.W),
+      stride(planes.stride),
       cells(planes.cells),
       hashes(planes.hashes),
       scratch(memory),
@@ -134,10 +135,10 @@ std::int64_t WaveState::GoalColumn() const {
 void WaveState::Finish(bool front_merged) {
   if (!front_merged) {
     std::uint64_t* const words = cells;
-    const std::int64_t row_words = W;
+    const std::int64_t row_words = W, position = stride;
     const int front = front_slot;
-    VisitLocalFront<true>(0, m - 1, [words, row_words, front](std::int64_t i, std::int64_t w, std::uint64_t) {
-      std::uint64_t* const word = words + kSlots * (i * row_words + w);
+    VisitLocalFront<true>(0, m - 1, [words, row_words, position, front](std::int64_t i, std::int64_t w, std::uint64_t) {
+      std::uint64_t* const word = words + position * (i * row_words + w);
       word[kSeen] |= word[front];
       word[front] = 0;
       return false;
@@ -145,9 +146,9 @@ void WaveState::Finish(bool front_merged) {
   }
   if (summary) {  // the front's group bits cleared, at the cost of its form
     std::uint64_t* const bits = scratch.groups_front.data();
-    const std::int64_t stride = group_words;
-    VisitLocalFront<true>(0, m - 1, [bits, stride](std::int64_t i, std::int64_t w, std::uint64_t) {
-      bits[i * stride + GroupBitWord(GroupOf(w))] = 0;
+    const std::int64_t row_bits = group_words;
+    VisitLocalFront<true>(0, m - 1, [bits, row_bits](std::int64_t i, std::int64_t w, std::uint64_t) {
+      bits[i * row_bits + GroupBitWord(GroupOf(w))] = 0;
       return false;
     });
   }

@@ -79,11 +79,13 @@ namespace kordavin {
 // that the search from the last row copies (both_ends.cpp).
 struct Planes {
   std::int64_t m = 0, n = 0, W = 0;
-  std::uint64_t* cells = nullptr;   // kSlots words per word position (grid.h)
-  std::uint64_t* hashes = nullptr;  // likewise, or null without '#'
+  std::int64_t stride = kSlots;     // words per word position (grid.h)
+  std::uint64_t* cells = nullptr;   // position 0's words
+  std::uint64_t* hashes = nullptr;  // its '#' words, or null without '#'
 
   static Planes Of(const Grid& g) {
-    return {g.m, g.n, static_cast<std::int64_t>(g.W), g.cells.data(), g.hashes.data()};
+    return {g.m,           g.n, static_cast<std::int64_t>(g.W), static_cast<std::int64_t>(g.stride), g.cells.data(),
+            g.hash_words()};
   }
 };
 
@@ -161,14 +163,14 @@ struct WaveState {
   }
 
   // The words of word position `at` (grid.h).
-  std::uint64_t OpenWord(std::int64_t at) const { return cells[kSlots * at + kOpen]; }
-  std::uint64_t& Seen(std::int64_t at) const { return cells[kSlots * at + kSeen]; }
-  std::uint64_t& Front(std::int64_t at) const { return cells[kSlots * at + front_slot]; }
-  std::uint64_t& Next(std::int64_t at) const { return cells[kSlots * at + next_slot]; }
-  std::uint64_t HashWord(std::int64_t at) const { return hashes[kSlots * at + kHash]; }
+  std::uint64_t OpenWord(std::int64_t at) const { return cells[stride * at + kOpen]; }
+  std::uint64_t& Seen(std::int64_t at) const { return cells[stride * at + kSeen]; }
+  std::uint64_t& Front(std::int64_t at) const { return cells[stride * at + front_slot]; }
+  std::uint64_t& Next(std::int64_t at) const { return cells[stride * at + next_slot]; }
+  std::uint64_t HashWord(std::int64_t at) const { return hashes[stride * at + kHash]; }
   // The swept bits of '#' cells along `axis`; the vertical axis uses kSeen.
   std::uint64_t& Swept(int axis, std::int64_t at) const {
-    return axis == kVertical ? cells[kSlots * at + kSeen] : hashes[kSlots * at + axis];
+    return axis == kVertical ? cells[stride * at + kSeen] : hashes[stride * at + axis];
   }
   // True when (i, j) lies in the planes; Open: and is open, where a slide may walk.
   bool Inside(std::int64_t i, std::int64_t j) const {
@@ -188,6 +190,7 @@ struct WaveState {
 
   // The search, as made.
   const std::int64_t m, n, W;
+  const std::int64_t stride;  // kSlots, or kHashSlots with '#'
   std::uint64_t* const cells;
   std::uint64_t* const hashes;  // null without '#'
   LeeScratch& scratch;
