@@ -1,6 +1,7 @@
 // grid.cpp - the planes' allocation. See grid.h for the layout.
 #include "grid.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "system.h"
@@ -24,11 +25,20 @@ void Grid::AddHashWords() {
   if (has_hash()) return;
   Plane wider;
   wider.Allocate(kHashSlots * static_cast<std::size_t>(m) * W + kTailWords);
+  // Copied a block at a time, each block of the old plane given back once
+  // copied (but for the pages it shares with the next), so that the two
+  // planes together never hold much more than the wider one: the first '#'
+  // may come in the last row of the largest grid.
+  constexpr std::size_t kBlock = std::size_t{1} << 16;  // word positions
   const std::size_t positions = static_cast<std::size_t>(m) * W;
   const std::uint64_t* from = cells.data();
   std::uint64_t* to = wider.data();
-  for (std::size_t at = 0; at < positions; ++at) {
-    for (std::size_t slot = 0; slot < kSlots; ++slot) to[kHashSlots * at + slot] = from[kSlots * at + slot];
+  for (std::size_t first = 0; first < positions; first += kBlock) {
+    const std::size_t last = std::min(positions, first + kBlock);
+    for (std::size_t at = first; at < last; ++at) {
+      for (std::size_t slot = 0; slot < kSlots; ++slot) to[kHashSlots * at + slot] = from[kSlots * at + slot];
+    }
+    ReleasePages(cells.data() + kSlots * first, kSlots * sizeof(std::uint64_t) * (last - first));
   }
   cells.swap(wider);
   stride = kHashSlots;

@@ -23,9 +23,9 @@
 // Memory: 4 bits per padded cell without '#', 8 bits with; the words come
 // from calloc, so pages never touched cost nothing, and are advised to 2 MiB
 // pages (system.h). The reader lays the rows read so far out again at the
-// first '#' (AddHashWords: 12 bits per cell for that moment). Each plane has
-// kTailWords words more than the rows: a group of four word positions that
-// the AVX2 passes read past the last row.
+// first '#' (AddHashWords, which gives the old words back as it goes).
+// Each plane has kTailWords words more than the rows: a group of four word
+// positions that the AVX2 passes read past the last row.
 // Tested by tests/read_test.cpp (the reader into bits) and by every engine
 // comparison.
 #pragma once

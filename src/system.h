@@ -18,6 +18,10 @@ namespace kordavin {
 // it cell by cell then also miss the TLB far less. Untouched pages stay free
 // either way, and every word stays as it was.
 void AdviseHugePages(void* p, std::size_t bytes);
+// Gives the whole pages within [p, p + bytes) back to the system; they read
+// as zero afterwards. Only for memory whose contents are no longer needed
+// (and that is freed later as usual); elsewhere than Linux it does nothing.
+void ReleasePages(void* p, std::size_t bytes);
 
 // Processors this process may run on: the affinity mask where Linux has one
 // (taskset, container pinning), else what the library reports.
