@@ -27,7 +27,7 @@
 
 namespace {
 
-using namespace kordavin;
+using namespace kordavin::internal;
 
 template <int (*Search)(ByteGrid&)>
 void RunBytes() {

@@ -19,7 +19,7 @@
 
 #include "basics.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 struct ByteGrid {
   std::int32_t m = 0;   // rows
@@ -41,4 +41,4 @@ struct ByteGrid {
   }
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -8,7 +8,7 @@
 
 #include "instance_format.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 struct GridSink {
@@ -61,4 +61,4 @@ void ReadBytesText(ByteGrid& s, std::string_view text) {
   ReadFrom(s, in);
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -15,9 +15,9 @@
 
 #include "byte_grid.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 void ReadBytes(ByteGrid& s, const char* path = kInputFile);
 void ReadBytesText(ByteGrid& s, std::string_view text);
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

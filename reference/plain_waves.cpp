@@ -5,7 +5,7 @@
 
 #include "swept_lee.h"  // OK, di, dj
 
-namespace kordavin {
+namespace kordavin::internal {
 
 int PlainLee(ByteGrid& s) {
   s.K = 0;
@@ -32,4 +32,4 @@ int PlainLee(ByteGrid& s) {
   return 0;
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

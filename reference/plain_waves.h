@@ -10,8 +10,8 @@
 
 #include "byte_grid.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 int PlainLee(ByteGrid& s);
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 int SweptLee(ByteGrid& s) {
   s.K = 0;
@@ -47,4 +47,4 @@ int SweptLee(ByteGrid& s) {
   return 0;
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -21,7 +21,7 @@
 #include "byte_grid.h"
 #include "directions.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // 1 when (i, j) lies in the grid and is not blocked.
 inline int OK(const ByteGrid& s, std::int32_t i, std::int32_t j) {
@@ -31,4 +31,4 @@ inline int OK(const ByteGrid& s, std::int32_t i, std::int32_t j) {
 
 int SweptLee(ByteGrid& s);
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -8,7 +8,7 @@
 #define KORDAVIN_VERSION "unknown"
 #endif
 
-namespace kordavin {
+namespace kordavin::internal {
 
 inline constexpr const char* kVersion = KORDAVIN_VERSION;
 
@@ -21,4 +21,4 @@ inline std::string VersionText(const char* program) {
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

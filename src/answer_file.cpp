@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 std::string AnswerText(const Answer& answer) { return answer.found ? std::to_string(answer.V) + "\n" : "NO SOLUTION"; }
 
@@ -29,4 +29,4 @@ void AnswerFile::Write(const Answer& answer) {
   WriteAndClose(file, path_, AnswerText(answer));
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

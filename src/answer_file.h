@@ -15,7 +15,7 @@
 
 #include "basics.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // The exact bytes of the answer file for a search's answer.
 std::string AnswerText(const Answer& answer);
@@ -39,4 +39,4 @@ class AnswerFile {
   std::FILE* file_ = nullptr;
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

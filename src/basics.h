@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 inline constexpr const char* kInputFile = "kordavin07.in";
 inline constexpr const char* kAnswerFile = "kordavin.out";
@@ -41,4 +41,4 @@ struct Answer {
   std::int32_t V = -1;
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

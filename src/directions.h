@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 inline constexpr std::array<std::int32_t, 8> di = {-1, -1, 0, 1, 1, 1, 0, -1};
 inline constexpr std::array<std::int32_t, 8> dj = {0, 1, 1, 1, 0, -1, -1, -1};
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "system.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 void Plane::Allocate(std::size_t count) {
   // calloc rather than an aligned allocation: its large blocks are fresh
@@ -44,4 +45,15 @@ void Grid::AddHashWords() {
   stride = kHashSlots;
 }
 
-}  // namespace kordavin
+Grid CopyOf(const Grid& instance) {
+  Grid copy;
+  copy.m = instance.m;
+  copy.n = instance.n;
+  copy.W = instance.W;
+  copy.stride = instance.stride;
+  copy.cells.Allocate(instance.Words());
+  std::memcpy(copy.cells.data(), instance.cells.data(), instance.Words() * sizeof(std::uint64_t));
+  return copy;
+}
+
+}  // namespace kordavin::internal

@@ -36,7 +36,7 @@
 #include <new>
 #include <utility>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // A zero-filled array of words, never copied, advised to huge pages, and
 // aligned to a cache line, so that a word position of kHashSlots words is
@@ -122,4 +122,8 @@ struct Grid {
   }
 };
 
-}  // namespace kordavin
+// A grid with the cells of `instance`, which must hold no search words (a
+// grid as read); std::bad_alloc where the memory cannot be had. O(m W).
+Grid CopyOf(const Grid& instance);
+
+}  // namespace kordavin::internal

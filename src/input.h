@@ -21,7 +21,7 @@
 #include "basics.h"
 #include "kernels/classify.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // Largest accepted grid, in padded cells: m times n rounded up to a multiple
 // of 64, since every row takes whole 64-bit words. The program keeps at most
@@ -34,7 +34,9 @@ class Input {
   explicit Input(std::string_view text, std::string name = kInputFile)
       : name_(std::move(name)), p_(text.data()), end_(text.data() + text.size()) {}
 
-  Input(std::FILE* file, std::string name) : name_(std::move(name)), file_(file), buffer_(kChunk) {}
+  // The buffer is left unwritten until read into: a small file then costs
+  // a page of it, not the zeroing of all of it.
+  Input(std::FILE* file, std::string name) : name_(std::move(name)), file_(file), buffer_(new char[kChunk]) {}
 
   const std::string& name() const { return name_; }
 
@@ -73,11 +75,11 @@ class Input {
 
   bool Refill() {
     if (file_ == nullptr) return false;
-    std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    std::size_t got = std::fread(buffer_.get(), 1, kChunk, file_);
     if (got == 0 && std::ferror(file_)) {
       throw Failure(name_, std::string("cannot read: ") + std::strerror(errno));
     }
-    p_ = buffer_.data();
+    p_ = buffer_.get();
     end_ = p_ + got;
     return got > 0;
   }
@@ -85,7 +87,7 @@ class Input {
   std::string name_;
   std::int64_t max_padded_cells_ = kMaxPaddedCells;
   std::FILE* file_ = nullptr;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // kChunk bytes, with a file
   const char* p_ = nullptr;
   const char* end_ = nullptr;
 };
@@ -100,4 +102,4 @@ void ReadFile(const char* path, Read&& read) {
   read(in);
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -38,7 +38,7 @@
 #include "kernels/classify.h"
 #include "kernels/table.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // How the byte at the read position looks in an error message.
 inline std::string Describe(int c) {
@@ -79,20 +79,27 @@ inline std::int32_t ReadInt(Input& in, const char* what) {
   return static_cast<std::int32_t>(value);
 }
 
+// The Failure, naming `name`, for a grid size that is negative or over
+// `max_padded_cells` (m times n rounded up to a multiple of 64); none else.
+inline void CheckGridSize(const std::string& name, std::int32_t m, std::int32_t n,
+                          std::int64_t max_padded_cells = kMaxPaddedCells) {
+  if (m < 0 || n < 0) {
+    throw Failure(name, "the grid size " + std::to_string(m) + " x " + std::to_string(n) + " is negative");
+  }
+  if (std::int64_t{m} * ((std::int64_t{n} + 63) / 64 * 64) > max_padded_cells) {
+    throw Failure(name, "the grid of " + std::to_string(m) + " x " + std::to_string(n) +
+                            " cells is larger than the maximum: m times n rounded up to a "
+                            "multiple of 64 must not exceed " +
+                            std::to_string(max_padded_cells));
+  }
+}
+
 template <class Sink>
 void ParseInstance(Input& in, Sink& sink) {
   const std::int32_t m = ReadInt(in, "the number of rows");
   const std::int32_t n = ReadInt(in, "the number of columns");
-  if (m < 0 || n < 0) {
-    throw Failure(in.name(), "the grid size " + std::to_string(m) + " x " + std::to_string(n) + " is negative");
-  }
+  CheckGridSize(in.name(), m, n, in.max_padded_cells());
   const std::int64_t cells = std::int64_t{m} * n;
-  if (std::int64_t{m} * ((std::int64_t{n} + 63) / 64 * 64) > in.max_padded_cells()) {
-    throw Failure(in.name(), "the grid of " + std::to_string(m) + " x " + std::to_string(n) +
-                                 " cells is larger than the maximum: m times n rounded up to a "
-                                 "multiple of 64 must not exceed " +
-                                 std::to_string(in.max_padded_cells()));
-  }
   sink.Begin(m, n);
   if (cells == 0) return;
   const auto width = static_cast<std::size_t>(n);
@@ -118,4 +125,4 @@ void ParseInstance(Input& in, Sink& sink) {
   }
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -21,7 +21,7 @@
 #include "read.h"
 #include "search/lee.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 constexpr char kHelp[] = R"help(Usage: kordavin
@@ -72,10 +72,10 @@ constexpr char kOutOfMemory[] = "kordavin: kordavin07.in: out of memory\n";
 }
 
 }  // namespace
-}  // namespace kordavin
+}  // namespace kordavin::internal
 
 int main(int argc, char** argv) {
-  using namespace kordavin;
+  using namespace kordavin::internal;
   std::set_terminate(OnTerminate);
   int status = 0;
   if (PrintRequested(argc, argv, status)) return status;

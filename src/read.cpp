@@ -9,7 +9,7 @@
 #include "kernels/classify.h"
 #include "kernels/table.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 // ORs `bits` into a row of words, `stride` words apart, at bit offset `col`;
@@ -99,12 +99,24 @@ Grid ReadStream(std::FILE* file, const std::string& name) {
   });
 }
 
-Grid ReadText(std::string_view text, std::int64_t max_padded_cells) {
-  return ReadWith(kInputFile, [&](BitSink& sink) {
-    Input in(text);
+Grid ReadText(std::string_view text, std::int64_t max_padded_cells, const std::string& name) {
+  return ReadWith(name, [&](BitSink& sink) {
+    Input in(text, name);
     in.set_max_padded_cells(max_padded_cells);
     ParseInstance(in, sink);
   });
 }
 
-}  // namespace kordavin
+void WriteRow(Grid& grid, std::int32_t i, std::string_view cells) {
+  const std::size_t row = grid.stride * static_cast<std::size_t>(i) * grid.W;
+  for (std::size_t w = 0; w < grid.W; ++w) {
+    grid.cells.data()[row + grid.stride * w + kOpen] = 0;
+    if (grid.has_hash()) grid.hash_words()[row + grid.stride * w + kHash] = 0;
+  }
+  BitSink sink{grid};
+  const std::size_t stored = std::min(cells.size(), static_cast<std::size_t>(grid.n));
+  sink.Piece(i, 0, cells.data(), stored);
+  sink.EndRow(i, stored);
+}
+
+}  // namespace kordavin::internal

@@ -20,12 +20,19 @@
 #include "grid.h"
 #include "input.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 Grid Read(const char* path = kInputFile);
 // Reads an open stream to its end; errors name it `name`. The caller closes it.
 Grid ReadStream(std::FILE* file, const std::string& name);
 // Reads an instance held in memory; `max_padded_cells` lowers the maximum.
-Grid ReadText(std::string_view text, std::int64_t max_padded_cells = kMaxPaddedCells);
+// Errors name it `name`.
+Grid ReadText(std::string_view text, std::int64_t max_padded_cells = kMaxPaddedCells,
+              const std::string& name = kInputFile);
+// Row i of a grid as read (no search words written) from `cells`, a byte a
+// cell by the reader's rules: cells past its end are open, bytes past
+// column n - 1 are not read. Makes room for '#' words at the first '#'
+// (std::bad_alloc where they cannot be had). O(n).
+void WriteRow(Grid& grid, std::int32_t i, std::string_view cells);
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -10,7 +10,7 @@
 #include <unistd.h>    // sysconf
 #endif
 
-namespace kordavin {
+namespace kordavin::internal {
 
 void AdviseHugePages(void* p, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -55,4 +55,4 @@ std::int64_t FreeBytes() {
   return std::numeric_limits<std::int64_t>::max();
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // Asks the kernel to back the whole 2 MiB pages inside [p, p + bytes) with
 // huge pages: a plane of bit rows is filled end to end once, and mapping it
@@ -31,4 +31,4 @@ unsigned UsableProcessors();
 // else the largest int64.
 std::int64_t FreeBytes();
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace kordavin::testing;
+using namespace kordavin::internal::testing;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 

@@ -19,7 +19,7 @@
 #include "kernels/table.h"
 #include "search/lee.h"
 
-namespace kordavin::testing {
+namespace kordavin::internal::testing {
 
 struct EngineForm {
   const char* name;
@@ -94,4 +94,4 @@ inline LeeOptions Verified(LeeOptions options) {
   return options;
 }
 
-}  // namespace kordavin::testing
+}  // namespace kordavin::internal::testing

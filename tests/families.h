@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kordavin::testing {
+namespace kordavin::internal::testing {
 
 // bench/gen's output for `args`; a failing run fails the test.
 inline std::string Generate(const std::string& args) {
@@ -33,4 +33,4 @@ inline std::string Args(const std::string& family, int size, int seed) {
   return kind + " " + std::to_string(size) + " " + std::to_string(size) + " " + std::to_string(seed) + p;
 }
 
-}  // namespace kordavin::testing
+}  // namespace kordavin::internal::testing

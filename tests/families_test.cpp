@@ -18,7 +18,7 @@
 #include "search/lee.h"
 #include "swept_lee.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 using testing::Args;
@@ -156,4 +156,4 @@ TEST(Families, EnginesAgreeAt300WithThePlainWaves) { ExpectEnginesAgree<PlainLee
 TEST(Families, EnginesAgreeLargeWithThePerCellSearch) { ExpectEnginesAgree<SweptLee>(KORDAVIN_LARGE_SIDE, 1); }
 
 }  // namespace
-}  // namespace kordavin
+}  // namespace kordavin::internal

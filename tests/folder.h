@@ -18,7 +18,7 @@
 #define KORDAVIN_WRAPPER ""
 #endif
 
-namespace kordavin::testing {
+namespace kordavin::internal::testing {
 
 namespace fs = std::filesystem;
 
@@ -87,4 +87,4 @@ class Folder {
   fs::path path_;
 };
 
-}  // namespace kordavin::testing
+}  // namespace kordavin::internal::testing

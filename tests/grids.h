@@ -10,7 +10,7 @@
 #include "read.h"
 #include "search/lee.h"
 
-namespace kordavin::testing {
+namespace kordavin::internal::testing {
 
 // The answer file's text from a search on a byte grid (plain or swept).
 template <int (*Search)(ByteGrid&)>
@@ -94,4 +94,4 @@ void ForEverySmallGrid(int cells, Visit visit) {
   }
 }
 
-}  // namespace kordavin::testing
+}  // namespace kordavin::internal::testing

@@ -23,7 +23,7 @@
 #include "kernels/simd.h"
 #include "kernels/table.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 // A word with each bit set with probability `density` / 8 (1 to 8), so that
@@ -287,4 +287,4 @@ TEST(Kernels, TheTableIsChosenOnceAndForcedOneWay) {
 }
 
 }  // namespace
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -21,7 +21,7 @@
 #include "search/lee.h"
 #include "swept_lee.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 using testing::BitAnswer;
@@ -202,4 +202,4 @@ TEST(Lee, MatchesThePlainWavesOnEverySmallGrid) {
 }
 
 }  // namespace
-}  // namespace kordavin
+}  // namespace kordavin::internal

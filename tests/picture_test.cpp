@@ -20,7 +20,7 @@
 #include <cairo.h>
 #endif
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 TEST(Picture, GeometryKeepsBothSidesWithinTheSize) {
@@ -256,4 +256,4 @@ TEST(Picture, AFailedWriteIsAFailureNamingTheFile) {
 
 }  // namespace
 #endif  // KORDAVIN_PICTURES
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -15,7 +15,7 @@
 #include "kernels/table.h"
 #include "read.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 using namespace std::string_literals;
@@ -203,4 +203,4 @@ TEST(Read, SizesTheListsForEveryWave) {
 }
 
 }  // namespace
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace kordavin::testing {
+namespace kordavin::internal::testing {
 
 inline std::string ReferenceAnswer(const std::vector<std::string>& rows, int m, int n) {
   if (m <= 0 || n <= 0) return "NO SOLUTION";
@@ -45,4 +45,4 @@ inline std::string ReferenceAnswer(const std::vector<std::string>& rows, int m, 
   return "NO SOLUTION";
 }
 
-}  // namespace kordavin::testing
+}  // namespace kordavin::internal::testing

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace kordavin::testing;
+using namespace kordavin::internal::testing;
 namespace fs = std::filesystem;
 
 Outcome Route(const Folder& d, const std::string& args, const std::string& input = "/dev/null", long limit_kb = 0) {

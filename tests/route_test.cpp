@@ -20,7 +20,7 @@
 #include "search/slide_walk.h"
 #include "swept_lee.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 using testing::ByteAnswer;
@@ -219,4 +219,4 @@ TEST(CheckRoute, RejectsTextThatIsNoRoute) {
 }
 
 }  // namespace
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -10,7 +10,7 @@
 
 #include "search/side_thread.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 TEST(SideThread, EveryJobRunsExactlyOnceOnEitherThread) {
@@ -49,4 +49,4 @@ TEST(SideThread, EndsWithoutAnyJob) {
 }
 
 }  // namespace
-}  // namespace kordavin
+}  // namespace kordavin::internal

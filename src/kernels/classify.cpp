@@ -1,7 +1,7 @@
 // classify.cpp - see classify.h.
 #include "kernels/classify.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 std::size_t WordLengthPortable(const char* p, std::size_t len) {
   std::size_t k = 0;
@@ -47,4 +47,4 @@ __attribute__((target("avx2"))) ByteMasks ClassifyAvx2(const char* p) {
 }
 #endif
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -18,7 +18,7 @@
 
 #include "kernels/simd.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 inline constexpr std::array<bool, 256> kIsSpace = [] {
   std::array<bool, 256> t{};
@@ -43,4 +43,4 @@ std::size_t WordLengthSse2(const char* p, std::size_t len);
 __attribute__((target("avx2"))) ByteMasks ClassifyAvx2(const char* p);
 #endif
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

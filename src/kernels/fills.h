@@ -16,7 +16,7 @@
 
 #include "kernels/simd.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 inline std::uint64_t FillDown(std::uint64_t g, std::uint64_t p) {
   g |= p & (g >> 1);
@@ -44,4 +44,4 @@ __attribute__((target("avx2"))) inline __m256i FillDown4(__m256i g, __m256i p) {
 }
 #endif
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

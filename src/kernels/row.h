@@ -34,7 +34,7 @@
 
 #include "grid.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // A group: kGroupWords words of a row, the AVX2 row's unit and the unit of
 // the summaries that let a pass skip words. A row's group bits keep group
@@ -198,4 +198,4 @@ struct RowWork {
   GroupMarks marks;
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

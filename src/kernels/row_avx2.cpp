@@ -12,7 +12,7 @@
 #include "kernels/fills.h"
 #include "kernels/simd.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 #ifdef KORDAVIN_X86
 namespace {
@@ -253,4 +253,4 @@ template RowGain SweepRowAvx2<false, true, false, true>(const RowSweep&, NextWav
 template RowGain SweepRowAvx2<false, true, false, false>(const RowSweep&, NextWave&);
 #endif
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

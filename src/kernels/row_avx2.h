@@ -19,11 +19,11 @@
 #include "kernels/row.h"
 #include "kernels/simd.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 #ifdef KORDAVIN_X86
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
 __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWave& next_wave);
 #endif
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -12,7 +12,7 @@
 #include "kernels/fills.h"
 #include "kernels/row.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
 RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
@@ -98,4 +98,4 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
   return r.Close(next_wave, result, fill_carry);
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

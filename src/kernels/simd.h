@@ -21,7 +21,7 @@
 #define KORDAVIN_X86 1
 #endif
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // True where the processor has AVX2 (asked once).
 inline bool HasAvx2() {
@@ -73,4 +73,4 @@ __attribute__((target("avx2"))) inline unsigned ZeroLanes(__m256i v) {
 }
 #endif
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -9,7 +9,7 @@
 #include "kernels/row_scalar.h"
 #include "kernels/simd.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 // The front rows of a row kernel template K<kDown, kHasHash, kFromFront, kInFront>.
@@ -81,4 +81,4 @@ void UseKernels(KernelSet set) {
   Active().store(kernels, std::memory_order_relaxed);
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

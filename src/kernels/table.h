@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 struct ByteMasks;
 struct RowSweep;
@@ -68,4 +68,4 @@ class ScopedKernels {
   KernelSet before_;
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 std::string Text(std::int64_t i, std::int64_t j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
@@ -100,4 +100,4 @@ CheckedRoute CheckRoute(const Grid& grid, std::string_view text, const std::stri
   return CheckRoute(grid, in, keep_cells);
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

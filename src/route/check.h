@@ -32,7 +32,7 @@
 #include "input.h"
 #include "route/route_text.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 struct CheckedRoute {
   bool no_solution = false;     // the text says NO SOLUTION (and `fault` says so)
@@ -45,4 +45,4 @@ CheckedRoute CheckRoute(const Grid& grid, Input& in, bool keep_cells = false);
 // The same for text in memory, its messages naming `name`.
 CheckedRoute CheckRoute(const Grid& grid, std::string_view text, const std::string& name, bool keep_cells = false);
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -7,7 +7,7 @@
 
 #include "route/picture.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
@@ -61,4 +61,4 @@ void HeatMap::Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uin
   }
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

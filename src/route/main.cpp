@@ -35,7 +35,7 @@
 #include "search/lee.h"
 #include "search/slide_walk.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 constexpr char kUsage[] = R"usage(Usage: kordavin-route [OPTION]... [INPUT]
@@ -292,10 +292,10 @@ int Run(const Arguments& a, Progress& progress) {
 }
 
 }  // namespace
-}  // namespace kordavin
+}  // namespace kordavin::internal
 
 int main(int argc, char** argv) {
-  using namespace kordavin;
+  using namespace kordavin::internal;
   Arguments arguments;
   try {
     arguments = Parse(argc, argv);

@@ -5,11 +5,11 @@
 
 #include "route/picture.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 PictureLayout DrawPicture(const Grid&, const PictureGeometry&, const std::vector<Position>&, const HeatMap*,
                           const std::string&, std::FILE*, const std::string&) {
   throw std::logic_error("DrawPicture called in a build without pictures");
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

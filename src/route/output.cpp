@@ -16,7 +16,7 @@
 #include "answer_file.h"
 #include "basics.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 // The temporary files that a signal must remove: fixed slots of plain
@@ -206,4 +206,4 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !ca && !cb && pa == pb;
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -29,7 +29,7 @@
 #include <memory>
 #include <string>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 class Output {
  public:
@@ -62,4 +62,4 @@ class Output {
 // that /dev/null may take more than one output.
 bool SameFile(const std::string& a, const std::string& b);
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -15,7 +15,7 @@
 #include <memory>
 #include <numbers>
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 // Open cells of row `words` (`stride` apart) in columns [lo, hi).
@@ -412,4 +412,4 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
   return layout;
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -35,7 +35,7 @@
 #include "grid.h"
 #include "search/front_sink.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 inline constexpr std::int64_t kDefaultPictureSize = 2000;
 inline constexpr std::int64_t kMaxCellPixels = 32;
@@ -119,4 +119,4 @@ inline constexpr Rgb kBandColour{245, 245, 245};
 PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
                           const HeatMap* heat, const std::string& caption, std::FILE* file, const std::string& name);
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

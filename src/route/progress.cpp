@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <system_error>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 void Progress::Search::Front(std::int32_t count, std::int64_t i, std::int64_t, std::uint64_t) {
   if (count > waves_.load(std::memory_order_relaxed)) waves_.store(count, std::memory_order_relaxed);
@@ -80,4 +80,4 @@ void Progress::Stop() {
   }
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

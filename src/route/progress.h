@@ -26,7 +26,7 @@
 #include "search/lee.h"
 #include "search/slide_walk.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 class Progress {
  public:
@@ -75,4 +75,4 @@ class Progress {
   std::thread thread_;
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

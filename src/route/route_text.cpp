@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -130,4 +130,4 @@ std::string RouteTextOf(const std::vector<Position>& cells) {
   return text;
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

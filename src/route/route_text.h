@@ -25,7 +25,7 @@
 #include "basics.h"
 #include "input.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 inline constexpr std::size_t kMaxRouteLine = 4096;
 
@@ -75,4 +75,4 @@ class RouteReader {
 void WriteRoute(std::FILE* file, const std::vector<Position>& cells);
 std::string RouteTextOf(const std::vector<Position>& cells);
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -7,7 +7,7 @@
 
 #include "kernels/row_scalar.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 // Front groups in a word of group bits beyond which AddFrontFrom takes
@@ -191,4 +191,4 @@ BitStepEnd BitStep(WaveState& state, const Kernels& kernels) {
   return end;
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

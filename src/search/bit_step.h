@@ -30,7 +30,7 @@
 #include "kernels/table.h"
 #include "search/wave_state.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 struct BitStepEnd {
   bool found = false;       // the wave ended at a gain in the goal or edge row
@@ -40,4 +40,4 @@ struct BitStepEnd {
 
 BitStepEnd BitStep(WaveState& state, const Kernels& kernels);
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -39,7 +39,7 @@
 #include <cassert>
 #include <optional>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 LastRows::LastRows(const Grid& grid, std::int32_t last_rows)
     : rows(last_rows),
@@ -229,4 +229,4 @@ BothEndsResult SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& las
   return {answer, search.meeting(), search.LastCounts()};
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

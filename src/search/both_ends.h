@@ -24,7 +24,7 @@
 #include "search/side_thread.h"
 #include "search/waves.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // The planes and scratch of the search from the last row, over the last
 // `rows` rows of a grid (2 <= rows <= m); std::bad_alloc when they cannot be
@@ -51,4 +51,4 @@ struct BothEndsResult {
 BothEndsResult SearchBothEnds(const Grid& grid, Waves& from_first, LastRows& last, SideThread* side,
                               const LeeOptions& options, FrontSink* last_sink = nullptr);
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -7,7 +7,7 @@
 #include "directions.h"
 #include "search/step_choice.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 // The axis of each direction (directions.h order).
@@ -127,4 +127,4 @@ CellStepEnd CellStep(WaveState& state, double budget, std::int64_t stop_after) {
   return state.hashes != nullptr ? Run<true>(state, budget, stop_after) : Run<false>(state, budget, stop_after);
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

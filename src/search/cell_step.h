@@ -23,7 +23,7 @@
 
 #include "search/wave_state.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 struct CellStepEnd {
   bool found;           // the wave ended at a gain in the goal or edge row
@@ -33,4 +33,4 @@ struct CellStepEnd {
 
 CellStepEnd CellStep(WaveState& state, double budget, std::int64_t stop_after);
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

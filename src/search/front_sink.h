@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // Told each front of a search once it is whole: the cells `bits` of word w
 // of the instance's row i are first reached with `count` slides from the
@@ -20,4 +20,4 @@ class FrontSink {
   ~FrontSink() = default;
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

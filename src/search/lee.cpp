@@ -13,7 +13,7 @@
 #include "search/waves.h"
 #include "system.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 // Rows the search from the last row may cover within the memory budget: as
@@ -84,4 +84,4 @@ LeeResult Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, const 
   return done({both.answer, both.last_counts, {}, both.meeting});
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -42,7 +42,7 @@
 #include "search/options.h"
 #include "search/scratch.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // Who is told the fronts of the searches (search/front_sink.h), on the
 // thread that runs each search's waves.
@@ -65,4 +65,4 @@ struct LeeResult {
 
 LeeResult Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options = {}, const FrontSinks& sinks = {});
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -10,7 +10,7 @@
 
 #include "search/scratch.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // Which searches run: the one from the first row and, on a grid of m >= 2,
 // one from the stopping places of the last row beside it.
@@ -69,4 +69,4 @@ struct WaveCounts {
   std::int64_t bit_rows = 0;
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

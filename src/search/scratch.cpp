@@ -6,7 +6,7 @@
 
 #include "grid.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 constexpr std::size_t kLine = 64;
@@ -60,4 +60,4 @@ LeeScratch LeeScratch::For(const std::string& file, std::int32_t m, std::int32_t
   }
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

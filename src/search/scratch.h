@@ -33,7 +33,7 @@
 #include "basics.h"
 #include "kernels/row.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 inline constexpr std::size_t kListCapacity = std::size_t{1} << 18;
 
@@ -74,4 +74,4 @@ class LeeScratch {
   std::unique_ptr<std::byte[], Free> block_;
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -3,7 +3,7 @@
 
 #include "kernels/simd.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 constexpr int kSpins = 500;
@@ -68,4 +68,4 @@ void SideThread::Loop() {
   }
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -25,7 +25,7 @@
 #include <functional>
 #include <thread>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 class SideThread {
  public:
@@ -53,4 +53,4 @@ class SideThread {
   std::thread thread_;  // last: starts once the rest is set up
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -15,7 +15,7 @@
 #include "grid.h"
 #include "search/front_sink.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // Word w of a grid row owns two words of the counts, 32 cells each.
 class SlideCounts final : public FrontSink {
@@ -80,4 +80,4 @@ class SlideCounts final : public FrontSink {
   Plane plane_;
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

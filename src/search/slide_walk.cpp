@@ -15,7 +15,7 @@
 #include "search/lee.h"
 #include "search/slide_counts.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 namespace {
 
 // The column of the first cell along row i from column j, towards higher
@@ -217,4 +217,4 @@ Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, Fron
   return route;
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -45,7 +45,7 @@
 #include "search/options.h"
 #include "search/scratch.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 struct Route {
   Answer answer;
@@ -78,4 +78,4 @@ struct FrontWatch {
 Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options = {}, FrontSink* sink = nullptr,
                 FrontWatch watch = {});
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -5,7 +5,7 @@
 #include <bit>
 #include <limits>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 Prediction StepChoice::Predict(const WaveState& s) const {
   const auto bit_units = static_cast<double>(s.front_hi - s.front_lo + 1 + s.front_size);
@@ -59,4 +59,4 @@ void StepChoice::BitRowsRan(std::int64_t rows, std::int64_t groups, double units
   cell_idle_ += Costs::kBitWave + work;
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -41,7 +41,7 @@
 #include "search/options.h"
 #include "search/wave_state.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // The price of each kind of work, in units of about a nanosecond.
 struct Costs {
@@ -105,4 +105,4 @@ class StepChoice {
   double cell_idle_ = 0, bit_idle_ = 0;
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cassert>
 
-namespace kordavin {
+namespace kordavin::internal {
 
 WaveState::WaveState(const Planes& planes, LeeScratch& memory, const LeeOptions& options, StartRow start_row,
                      std::int64_t origin_row)
@@ -228,4 +228,4 @@ std::string WaveState::BrokenInvariant() const {
   return "";
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

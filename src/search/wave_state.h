@@ -73,7 +73,7 @@
 #include "search/options.h"
 #include "search/scratch.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 // The bit rows one search works on: the instance's grid, or the last rows
 // that the search from the last row copies (both_ends.cpp).
@@ -265,4 +265,4 @@ bool WaveState::VisitLocalFront(std::int64_t lo, std::int64_t hi, Visit visit) c
   return false;
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -9,7 +9,7 @@
 #include "search/bit_step.h"
 #include "search/cell_step.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 Waves::Waves(const Planes& planes, LeeScratch& scratch, const LeeOptions& options, StartRow start, std::int64_t origin)
     : state_(planes, scratch, options, start, origin),
@@ -91,4 +91,4 @@ void Waves::TellFront() const {
   }
 }
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

@@ -26,7 +26,7 @@
 #include "search/step_choice.h"
 #include "search/wave_state.h"
 
-namespace kordavin {
+namespace kordavin::internal {
 
 class Waves {
  public:
@@ -76,4 +76,4 @@ class Waves {
   FrontSink* sink_ = nullptr;
 };
 
-}  // namespace kordavin
+}  // namespace kordavin::internal

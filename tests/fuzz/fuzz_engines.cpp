@@ -29,7 +29,7 @@
 #include "search/slide_walk.h"
 #include "swept_lee.h"
 
-using kordavin::testing::BitAnswer;
+using kordavin::internal::testing::BitAnswer;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
@@ -42,18 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string row;
     for (; len > 0; --len) {
       const char c = at < size ? static_cast<char>(data[at++]) : '0';
-      row += kordavin::IsSpace(c) ? '0' : c;
+      row += kordavin::internal::IsSpace(c) ? '0' : c;
     }
     text += row + "\n";
   }
-  kordavin::ByteGrid plain, swept;
-  kordavin::ReadBytesText(plain, text);
-  kordavin::ReadBytesText(swept, text);
-  const int found = kordavin::PlainLee(plain);
+  kordavin::internal::ByteGrid plain, swept;
+  kordavin::internal::ReadBytesText(plain, text);
+  kordavin::internal::ReadBytesText(swept, text);
+  const int found = kordavin::internal::PlainLee(plain);
   const int expected = found ? plain.V : -1;
-  const int by_swept = kordavin::SweptLee(swept) ? swept.V : -1;
+  const int by_swept = kordavin::internal::SweptLee(swept) ? swept.V : -1;
   if (by_swept != expected || swept.a != plain.a || swept.L != plain.L) std::abort();
-  const std::string answer = kordavin::AnswerText({found != 0, plain.V});
+  const std::string answer = kordavin::internal::AnswerText({found != 0, plain.V});
   for (std::int32_t k = 0; k < plain.L; ++k) {
     const auto x = plain.c2[static_cast<std::size_t>(k)], y = swept.c2[static_cast<std::size_t>(k)];
     if (x.i != y.i || x.j != y.j) std::abort();
@@ -61,32 +61,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every form, its state checked after every wave (a broken invariant
   // throws, which the fuzzer reports as a crash); then the forms again with
   // the fuzzed step-choice bias, hand-over, list capacity and wave threshold.
-  for (const kordavin::testing::EngineForm& form : kordavin::testing::EngineForms()) {
-    const kordavin::ScopedKernels kernels(form.kernels);
-    if (BitAnswer(text, kordavin::testing::Verified(form.options)) != answer) std::abort();
-    kordavin::LeeOptions fuzzed = form.options;
+  for (const kordavin::internal::testing::EngineForm& form : kordavin::internal::testing::EngineForms()) {
+    const kordavin::internal::ScopedKernels kernels(form.kernels);
+    if (BitAnswer(text, kordavin::internal::testing::Verified(form.options)) != answer) std::abort();
+    kordavin::internal::LeeOptions fuzzed = form.options;
     fuzzed.per_cell_bias = ratio;
     fuzzed.list_capacity = 1 + data[2] % 5u;
     fuzzed.hand_over_after = static_cast<std::int32_t>(data[1] % 3u);
     if (fuzzed.parallel_work > 0) fuzzed.parallel_work = static_cast<double>(data[2] % 8u);
-    if (BitAnswer(text, kordavin::testing::Verified(fuzzed)) != answer) std::abort();
+    if (BitAnswer(text, kordavin::internal::testing::Verified(fuzzed)) != answer) std::abort();
   }
-  for (const kordavin::LeeOptions& options :
-       {kordavin::LeeOptions{},
-        kordavin::LeeOptions{.per_cell_bias = ratio, .hand_over_after = data[1] % 3, .list_capacity = 1 + data[2] % 5u},
-        kordavin::LeeOptions{
-            .ends = kordavin::Ends::kBoth, .parallel_work = 0, .last_rows = 2 + data[0] % 4, .copy_ahead = 1}}) {
-    kordavin::Grid grid = kordavin::ReadText(text);
-    kordavin::LeeScratch scratch(grid.m, grid.n);
-    const kordavin::Route route = kordavin::FindRoute(grid, scratch, kordavin::testing::Verified(options));
-    if (kordavin::AnswerText(route.answer) != answer) std::abort();
+  for (const kordavin::internal::LeeOptions& options :
+       {kordavin::internal::LeeOptions{},
+        kordavin::internal::LeeOptions{
+            .per_cell_bias = ratio, .hand_over_after = data[1] % 3, .list_capacity = 1 + data[2] % 5u},
+        kordavin::internal::LeeOptions{.ends = kordavin::internal::Ends::kBoth,
+        .parallel_work = 0,
+        .last_rows = 2 + data[0] % 4,
+        .copy_ahead = 1}}) {
+    kordavin::internal::Grid grid = kordavin::internal::ReadText(text);
+    kordavin::internal::LeeScratch scratch(grid.m, grid.n);
+    const kordavin::internal::Route route =
+        kordavin::internal::FindRoute(grid, scratch, kordavin::internal::testing::Verified(options));
+    if (kordavin::internal::AnswerText(route.answer) != answer) std::abort();
     if (route.cells.size() != (found ? static_cast<std::size_t>(plain.V) + 2 : 0)) std::abort();
-    if (found && !kordavin::CheckRoute(grid, kordavin::RouteTextOf(route.cells), "").fault.empty()) {
+    if (found &&
+        !kordavin::internal::CheckRoute(grid, kordavin::internal::RouteTextOf(route.cells), "").fault.empty()) {
       std::abort();
     }
   }
-  for (const kordavin::KernelSet set : kordavin::RunnableKernelSets()) {
-    const kordavin::ScopedKernels kernels(set);
+  for (const kordavin::internal::KernelSet set : kordavin::internal::RunnableKernelSets()) {
+    const kordavin::internal::ScopedKernels kernels(set);
     if (BitAnswer(text, {.per_cell_bias = ratio}) != answer) std::abort();
   }
   return 0;

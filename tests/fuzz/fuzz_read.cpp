@@ -18,17 +18,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   int first = -2;
-  for (const kordavin::testing::EngineForm& form : kordavin::testing::EngineForms()) {
+  for (const kordavin::internal::testing::EngineForm& form : kordavin::internal::testing::EngineForms()) {
     if (!form.large) continue;
-    const kordavin::ScopedKernels kernels(form.kernels);
-    kordavin::Grid grid;
+    const kordavin::internal::ScopedKernels kernels(form.kernels);
+    kordavin::internal::Grid grid;
     try {
-      grid = kordavin::ReadText(text, std::int64_t{1} << 16);
-    } catch (const kordavin::Failure&) {
+      grid = kordavin::internal::ReadText(text, std::int64_t{1} << 16);
+    } catch (const kordavin::internal::Failure&) {
       return 0;
     }
-    kordavin::LeeScratch scratch(grid.m, grid.n);
-    const kordavin::Answer answer = kordavin::Lee(grid, scratch, form.options).answer;
+    kordavin::internal::LeeScratch scratch(grid.m, grid.n);
+    const kordavin::internal::Answer answer = kordavin::internal::Lee(grid, scratch, form.options).answer;
     const int got = answer.found ? answer.V : -1;
     if (first == -2) first = got;
     if (got != first) std::abort();

@@ -1,0 +1,141 @@
+// kordavin.h - the kordavin library: the fewest straight slides that bring a
+// piece from the first row of a grid onto its last row, one shortest route,
+// and the check of a route, for programs that make and check grids by the
+// thousand.
+//
+// The puzzle. A grid has m rows and n columns of cells, each a byte: '1' is
+// blocked, '#' is open but never a stopping place, any other byte is open.
+// A slide goes one or more cells in a straight line, in one of the eight
+// compass directions, over open cells, and stops on an open cell that is
+// not '#'. The piece starts on any cell of the first row, whatever it
+// holds, and must stop on a cell of the last row.
+//
+//   kordavin::Grid grid = kordavin::Grid::FromRows({"0000", "1110", "0000", "0111"});
+//   std::optional<std::int64_t> answer = kordavin::Solve(grid);  // 2: three slides
+//   std::vector<kordavin::Cell> route = kordavin::FindRoute(grid);
+//   kordavin::RouteCheck check = kordavin::CheckRoute(grid, route);  // check.valid, check.slides == 3
+//
+// Answers are those of the kordavin program: the fewest slides minus one,
+// as kordavin.out says, or none (NO SOLUTION).
+//
+// Errors the caller can cause (a text that is not a grid, a size over the
+// maximum, a grid that does not fit in memory, a cell outside the grid, a
+// route text that is not a route) throw kordavin::Error, whose what() is one
+// line, as the programs print it after their name.
+//
+// Threads: nothing is kept between calls, and the functions take the grid
+// by const reference: any number of threads may call them at once, on one
+// grid or on many, and get the answers they would one after the other. On
+// a large grid a call may run a second search on a thread of its own beside
+// the calling one; Options::one_thread keeps it on the calling thread.
+//
+// Cost: a grid keeps 4 bits a cell (8 with '#'). Solve and FindRoute copy
+// those bits and search on the copy, in the time and memory of the
+// kordavin program (at most a byte a cell more, two with '#'); FindRoute
+// adds 2 bits a cell for its slide counts. CheckRoute costs the cells the
+// route's slides cross.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(__GNUC__)
+#define KORDAVIN_API __attribute__((visibility("default")))
+#else
+#define KORDAVIN_API
+#endif
+
+namespace kordavin {
+
+// The library's version, "MAJOR.MINOR.PATCH".
+KORDAVIN_API const char* Version();
+
+// Everything the caller can cause; what() is one line.
+class KORDAVIN_API Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A cell: row 0 is the first row, column 0 the first byte of a row.
+struct Cell {
+  std::int32_t row = 0;
+  std::int32_t column = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// A grid of m x n cells, kept as bits.
+class KORDAVIN_API Grid {
+ public:
+  // m x n open cells. Error: a negative size, more than 2^34 cells counting
+  // each row up to a multiple of 64, or memory that cannot be had.
+  Grid(std::int32_t rows, std::int32_t columns);
+  // One string a row, a byte a cell, as many columns as the longest row;
+  // the cells past the end of a shorter row are open, as in the input file.
+  static Grid FromRows(const std::vector<std::string_view>& rows);
+  static Grid FromRows(std::initializer_list<std::string_view> rows);
+  static Grid FromRows(const std::vector<std::string>& rows);
+  // The input file's format, "M N" and then M row words, with the kordavin
+  // program's rules and messages; `name` is what the messages call the text.
+  static Grid FromText(std::string_view text, const std::string& name = "input");
+
+  Grid(const Grid& other);
+  Grid& operator=(const Grid& other);
+  Grid(Grid&& other) noexcept;
+  Grid& operator=(Grid&& other) noexcept;
+  ~Grid();
+
+  std::int32_t rows() const;
+  std::int32_t columns() const;
+  // '1' (blocked), '#', or '0' (any other open cell). Error outside the grid.
+  char At(std::int32_t row, std::int32_t column) const;
+  // The cell becomes blocked for '1', '#' for '#', open for any other byte.
+  // Error outside the grid.
+  void Set(std::int32_t row, std::int32_t column, char cell);
+  // Row `row` from `cells`, a byte a cell as in FromRows: cells past its
+  // end are open, bytes past the last column are not read. Error for a row
+  // outside the grid.
+  void SetRow(std::int32_t row, std::string_view cells);
+
+  struct Bits;  // the library's own
+
+ private:
+  explicit Grid(std::unique_ptr<Bits> bits);
+  friend const Bits& BitsOf(const Grid& grid);
+  std::unique_ptr<Bits> bits_;
+};
+
+struct Options {
+  // Search on the calling thread only (a caller with a pool of its own).
+  bool one_thread = false;
+};
+
+// The fewest slides minus one, or none where no slides reach the last row.
+KORDAVIN_API std::optional<std::int64_t> Solve(const Grid& grid, const Options& options = {});
+
+// One shortest route: its start in the first row, each stop, and its goal
+// in the last row (the answer + 2 cells); empty where there is none.
+KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& options = {});
+
+struct RouteCheck {
+  bool valid = false;
+  std::int64_t slides = 0;  // the route's slides: its cells less one
+  std::string fault;        // "" when valid, else the first fault, one line
+};
+
+// Whether `route` is a route from the first row to the last: at least two
+// cells, each in the grid, the first in the first row, the last in the last
+// row, each slide straight over open cells onto an open cell that is not
+// '#'. Not a fault of the grid: a route need not be a shortest one.
+KORDAVIN_API RouteCheck CheckRoute(const Grid& grid, const std::vector<Cell>& route);
+// The same for a route as kordavin-route writes it (the number of slides
+// K, then K + 1 lines "row column"), which must also state K rightly.
+// Error for text that is not a route text at all.
+KORDAVIN_API RouteCheck CheckRouteText(const Grid& grid, std::string_view text, const std::string& name = "route");
+
+}  // namespace kordavin

@@ -1,0 +1,206 @@
+// kordavin.cpp - the library's public functions (include/kordavin/kordavin.h)
+// over the program's own reader, search, route and check.
+//
+// Contract: the answers, routes and messages are the programs'. A Grid
+// keeps the instance's bits only; each search works on a copy of them, with
+// its own scratch, so that the grid is never written by a search and calls
+// share nothing. Every failure the caller can cause leaves as Error: the
+// program's Failure (its what() is "NAME: reason"), a memory failure with
+// the size that did not fit, a cell outside the grid.
+// Cost: a copy of the grid's bits (O(m W)) and the search's own.
+// Tested by tests/library_test.cpp (answers against the plain waves on
+// random grids, every way of making a grid, the errors, two threads at
+// once) and by examples/keep_answers.cpp built against the installed
+// package in CI.
+#include "kordavin/kordavin.h"
+
+#include <new>
+#include <string>
+#include <utility>
+
+#include "basics.h"
+#include "grid.h"
+#include "instance_format.h"
+#include "read.h"
+#include "route/check.h"
+#include "route/route_text.h"
+#include "search/lee.h"
+#include "search/scratch.h"
+#include "search/slide_walk.h"
+
+namespace kordavin {
+
+struct Grid::Bits {
+  internal::Grid grid;
+};
+
+const Grid::Bits& BitsOf(const Grid& grid) { return *grid.bits_; }
+
+namespace {
+
+using internal::Failure;
+
+// The name that size and memory messages give a grid made in memory.
+constexpr char kGridName[] = "grid";
+
+std::string OutsideMessage(const internal::Grid& g, std::int32_t row, std::int32_t column) {
+  return "cell (" + std::to_string(row) + ", " + std::to_string(column) + ") lies outside the " + std::to_string(g.m) +
+         " x " + std::to_string(g.n) + " grid";
+}
+
+// Runs `work`, turning the program's failures into Error.
+template <class Work>
+auto Guarded(const internal::Grid& g, Work work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const Failure& e) {
+    throw Error(e.what());
+  } catch (const internal::RouteOutOfMemory& e) {
+    throw Error(std::string(kGridName) + ": " + e.what());
+  } catch (const std::bad_alloc&) {
+    throw Error(internal::DoesNotFit(kGridName, g.m, g.n).what());
+  }
+}
+
+internal::LeeOptions LeeOptionsOf(const Options& options) {
+  internal::LeeOptions lee;
+  if (options.one_thread) lee.ends = internal::Ends::kFirstRow;
+  return lee;
+}
+
+}  // namespace
+
+const char* Version() { return KORDAVIN_VERSION; }
+
+Grid::Grid(std::unique_ptr<Bits> bits) : bits_(std::move(bits)) {}
+
+Grid::Grid(std::int32_t rows, std::int32_t columns) : bits_(std::make_unique<Bits>()) {
+  internal::Grid& g = bits_->grid;
+  Guarded(g, [&] {
+    internal::CheckGridSize(kGridName, rows, columns);
+    g.Allocate(rows, columns);
+    // Every cell open, the padding past column n - 1 not.
+    for (std::int32_t i = 0; i < rows; ++i) internal::WriteRow(g, i, {});
+  });
+}
+
+Grid Grid::FromRows(const std::vector<std::string_view>& rows) {
+  std::size_t longest = 0;
+  for (const std::string_view row : rows) longest = std::max(longest, row.size());
+  if (rows.size() > static_cast<std::size_t>(INT32_MAX) || longest > static_cast<std::size_t>(INT32_MAX)) {
+    throw Error(std::string(kGridName) + ": more than 2147483647 rows or columns");
+  }
+  Grid grid(static_cast<std::int32_t>(rows.size()), static_cast<std::int32_t>(longest));
+  for (std::size_t i = 0; i < rows.size(); ++i) grid.SetRow(static_cast<std::int32_t>(i), rows[i]);
+  return grid;
+}
+
+Grid Grid::FromRows(std::initializer_list<std::string_view> rows) {
+  return FromRows(std::vector<std::string_view>(rows));
+}
+
+Grid Grid::FromRows(const std::vector<std::string>& rows) {
+  return FromRows(std::vector<std::string_view>(rows.begin(), rows.end()));
+}
+
+Grid Grid::FromText(std::string_view text, const std::string& name) {
+  auto bits = std::make_unique<Bits>();
+  try {
+    bits->grid = internal::ReadText(text, internal::kMaxPaddedCells, name);
+  } catch (const Failure& e) {
+    throw Error(e.what());
+  }
+  return Grid(std::move(bits));
+}
+
+Grid::Grid(const Grid& other) : bits_(std::make_unique<Bits>()) {
+  const internal::Grid& from = other.bits_->grid;
+  Guarded(from, [&] { bits_->grid = internal::CopyOf(from); });
+}
+
+Grid& Grid::operator=(const Grid& other) {
+  if (this != &other) *this = Grid(other);
+  return *this;
+}
+
+Grid::Grid(Grid&& other) noexcept = default;
+Grid& Grid::operator=(Grid&& other) noexcept = default;
+Grid::~Grid() = default;
+
+std::int32_t Grid::rows() const { return bits_->grid.m; }
+std::int32_t Grid::columns() const { return bits_->grid.n; }
+
+char Grid::At(std::int32_t row, std::int32_t column) const {
+  const internal::Grid& g = bits_->grid;
+  if (row < 0 || row >= g.m || column < 0 || column >= g.n) throw Error(OutsideMessage(g, row, column));
+  return !g.Open(row, column) ? '1' : g.Hash(row, column) ? '#' : '0';
+}
+
+void Grid::Set(std::int32_t row, std::int32_t column, char cell) {
+  internal::Grid& g = bits_->grid;
+  if (row < 0 || row >= g.m || column < 0 || column >= g.n) throw Error(OutsideMessage(g, row, column));
+  if (cell == '#') Guarded(g, [&] { g.AddHashWords(); });
+  const std::size_t at = g.At(row, column) * g.stride;
+  const std::uint64_t bit = internal::Grid::BitOf(column);
+  std::uint64_t& open = g.cells.data()[at + internal::kOpen];
+  open = cell == '1' ? open & ~bit : open | bit;
+  if (g.has_hash()) {
+    std::uint64_t& hash = g.hash_words()[at + internal::kHash];
+    hash = cell == '#' ? hash | bit : hash & ~bit;
+  }
+}
+
+void Grid::SetRow(std::int32_t row, std::string_view cells) {
+  internal::Grid& g = bits_->grid;
+  if (row < 0 || row >= g.m) {
+    throw Error("row " + std::to_string(row) + " lies outside the " + std::to_string(g.m) + " x " +
+                std::to_string(g.n) + " grid");
+  }
+  Guarded(g, [&] { internal::WriteRow(g, row, cells); });
+}
+
+std::optional<std::int64_t> Solve(const Grid& grid, const Options& options) {
+  const internal::Grid& instance = BitsOf(grid).grid;
+  const internal::Answer answer = Guarded(instance, [&] {
+    internal::Grid g = internal::CopyOf(instance);
+    internal::LeeScratch scratch(g.m, g.n);
+    return internal::Lee(g, scratch, LeeOptionsOf(options)).answer;
+  });
+  if (!answer.found) return std::nullopt;
+  return answer.V;
+}
+
+std::vector<Cell> FindRoute(const Grid& grid, const Options& options) {
+  const internal::Grid& instance = BitsOf(grid).grid;
+  const internal::Route route = Guarded(instance, [&] {
+    internal::Grid g = internal::CopyOf(instance);
+    internal::LeeScratch scratch(g.m, g.n);
+    return internal::FindRoute(g, scratch, LeeOptionsOf(options));
+  });
+  std::vector<Cell> cells;
+  cells.reserve(route.cells.size());
+  for (const internal::Position& p : route.cells) cells.push_back({p.i, p.j});
+  return cells;
+}
+
+RouteCheck CheckRouteText(const Grid& grid, std::string_view text, const std::string& name) {
+  const internal::Grid& g = BitsOf(grid).grid;
+  const internal::CheckedRoute checked = Guarded(g, [&] { return internal::CheckRoute(g, text, name); });
+  RouteCheck check;
+  check.valid = checked.fault.empty();
+  check.slides = checked.no_solution ? 0 : checked.slides;
+  check.fault = checked.fault;
+  return check;
+}
+
+RouteCheck CheckRoute(const Grid& grid, const std::vector<Cell>& route) {
+  std::vector<internal::Position> cells;
+  cells.reserve(route.size());
+  for (const Cell& c : route) cells.push_back({c.row, c.column});
+  // As text, so that a route is checked by the one check there is (the
+  // text of no cells states 0 slides: no route, rather than NO SOLUTION).
+  const std::string text = route.empty() ? "0\n" : internal::RouteTextOf(cells);
+  return CheckRouteText(grid, text, "route");
+}
+
+}  // namespace kordavin

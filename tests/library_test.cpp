@@ -1,0 +1,189 @@
+// The library's public functions (include/kordavin/kordavin.h), linked as
+// the shared library: answers against the plain waves on random grids made
+// every way the header offers, routes checked, the errors a caller can
+// cause, and calls on two threads at once.
+#include <gtest/gtest.h>
+
+#include <kordavin/kordavin.h>
+
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "grids.h"
+#include "plain_waves.h"
+
+namespace {
+
+using kordavin::Cell;
+using kordavin::Error;
+using kordavin::Grid;
+namespace testing_ = kordavin::internal::testing;
+
+// As the answer file says it.
+std::string AnswerTextOf(const std::optional<std::int64_t>& answer) {
+  return answer ? std::to_string(*answer) + "\n" : "NO SOLUTION";
+}
+
+std::string PlainAnswer(const std::string& text) { return testing_::ByteAnswer<kordavin::internal::PlainLee>(text); }
+
+// The message of the Error that `make` throws, or "" when it throws none.
+template <class Make>
+std::string ErrorOf(Make make) {
+  try {
+    make();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(Library, AnswersAndRoutesMatchThePlainWavesOnGridsMadeEveryWay) {
+  const std::uint64_t seed = 21;
+  std::mt19937_64 rng(seed);
+  for (int round = 0; round < 400; ++round) {
+    const int m = 1 + static_cast<int>(rng() % 9), n = 1 + static_cast<int>(rng() % 70);
+    const auto rows = testing_::RandomRows(rng, m, n, 0.25 + 0.1 * static_cast<double>(round % 4),
+                                           round % 3 == 0 ? 0.0 : 0.15, false);
+    const std::string text = testing_::InstanceText(rows, m, n);
+    const std::string expected = PlainAnswer(text);
+    Grid from_rows = Grid::FromRows(rows);
+    const Grid from_text = Grid::FromText(text);
+    Grid by_cells(m, n);
+    for (int i = 0; i < m; ++i) {
+      for (int j = 0; j < n; ++j) by_cells.Set(i, j, rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+    }
+    const Grid copied = by_cells;
+    for (const Grid* grid : std::initializer_list<const Grid*>{&from_rows, &from_text, &by_cells, &copied}) {
+      const auto answer = kordavin::Solve(*grid);
+      ASSERT_EQ(AnswerTextOf(answer), expected) << "seed " << seed << " round " << round << "\n"
+                                                << testing_::Show(rows, m, n);
+      ASSERT_EQ(AnswerTextOf(kordavin::Solve(*grid, {.one_thread = true})), expected) << "round " << round;
+      const std::vector<Cell> route = kordavin::FindRoute(*grid);
+      if (!answer) {
+        ASSERT_TRUE(route.empty()) << "round " << round;
+        continue;
+      }
+      ASSERT_EQ(static_cast<std::int64_t>(route.size()), *answer + 2) << "round " << round;
+      const kordavin::RouteCheck check = kordavin::CheckRoute(*grid, route);
+      ASSERT_TRUE(check.valid) << check.fault << " round " << round;
+      ASSERT_EQ(check.slides, *answer + 1) << "round " << round;
+    }
+    // The cells read back as they were given: '1', '#', everything else open.
+    for (int i = 0; i < m; ++i) {
+      for (int j = 0; j < n; ++j) {
+        const char c = rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+        ASSERT_EQ(from_rows.At(i, j), c == '1' || c == '#' ? c : '0') << "round " << round;
+      }
+    }
+  }
+}
+
+// Rows of different lengths: the cells past a short row's end are open, as
+// in the input file, and a row set again forgets what it held.
+TEST(Library, ShortRowsAreOpenAndRowsAreReplacedWhole) {
+  Grid grid = Grid::FromRows({"1", "1111", "#"});
+  EXPECT_EQ(grid.rows(), 3);
+  EXPECT_EQ(grid.columns(), 4);
+  EXPECT_EQ(grid.At(0, 0), '1');
+  EXPECT_EQ(grid.At(0, 3), '0');
+  EXPECT_EQ(grid.At(2, 0), '#');
+  EXPECT_EQ(grid.At(2, 1), '0');
+  EXPECT_FALSE(kordavin::Solve(grid));  // the second row is a wall
+  grid.SetRow(1, "11");
+  EXPECT_EQ(grid.At(1, 2), '0');
+  EXPECT_EQ(kordavin::Solve(grid), std::optional<std::int64_t>(0));  // (0, 3) straight down to (2, 3)
+  grid.Set(2, 3, '#');
+  grid.Set(2, 2, '1');
+  grid.Set(2, 1, '1');
+  EXPECT_FALSE(kordavin::Solve(grid));  // the last row holds no stopping place
+  grid.Set(2, 0, 'x');
+  grid.Set(1, 0, 'a');
+  EXPECT_EQ(grid.At(2, 0), '0');
+  EXPECT_EQ(kordavin::Solve(grid), std::optional<std::int64_t>(0));  // (0, 0) straight down to (2, 0)
+}
+
+TEST(Library, ErrorsTheCallerCanCauseSayWhatTheProgramsSay) {
+  const Grid grid = Grid::FromRows({"000", "010"});
+  Grid writable = grid;
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::string message;
+  } cases[] = {
+      {"text without a size", [] { Grid::FromText(""); },
+       "input: expected the number of rows (a decimal integer), found end of file"},
+      {"text named", [] { Grid::FromText("2 x", "puzzle 7"); },
+       "puzzle 7: expected the number of columns (a decimal integer), found 'x'"},
+      {"rows missing", [] { Grid::FromText("3 2\n00\n00\n"); }, "input: expected 3 rows, found 2"},
+      {"negative size", [] { Grid(-1, 3); }, "grid: the grid size -1 x 3 is negative"},
+      {"size over the maximum", [] { Grid(1 << 30, 1 << 10); },
+       "grid: the grid of 1073741824 x 1024 cells is larger than the maximum: m times n rounded up to a multiple "
+       "of 64 must not exceed 17179869184"},
+      {"At outside", [&] { (void)grid.At(2, 0); }, "cell (2, 0) lies outside the 2 x 3 grid"},
+      {"Set outside", [&] { writable.Set(0, -1, '1'); }, "cell (0, -1) lies outside the 2 x 3 grid"},
+      {"SetRow outside", [&] { writable.SetRow(5, "0"); }, "row 5 lies outside the 2 x 3 grid"},
+      {"route text malformed", [&] { kordavin::CheckRouteText(grid, "2\n0 0\nzero 1\n"); },
+       "route: line 3: expected a cell as two numbers \"i j\", found \"zero 1\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.make), c.message) << c.name;
+}
+
+TEST(Library, RouteFaultsAreReportedNotThrown) {
+  const Grid grid = Grid::FromRows({"000", "010", "0#0"});
+  const struct {
+    std::vector<Cell> route;
+    std::string fault;
+  } cases[] = {
+      {{{0, 0}, {2, 0}}, ""},
+      {{}, "a route needs a start and at least one slide, this one has 0 cells"},
+      {{{0, 0}}, "a route needs a start and at least one slide, this one has 1 cell"},
+      {{{1, 0}, {2, 0}}, "the start (1, 0) is not in the first row"},
+      {{{0, 0}, {5, 0}}, "line 3: cell (5, 0) lies outside the 3 x 3 grid"},
+      {{{0, 0}, {0, 2}}, "the last cell (0, 2) is not in the last row"},
+  };
+  for (const auto& c : cases) {
+    const kordavin::RouteCheck check = kordavin::CheckRoute(grid, c.route);
+    EXPECT_EQ(check.fault, c.fault) << c.route.size() << " cells";
+    EXPECT_EQ(check.valid, c.fault.empty());
+  }
+  // Onto '#', and through a blocked cell: faults of a slide.
+  EXPECT_NE(kordavin::CheckRoute(grid, {{0, 1}, {2, 1}}).fault, "");
+  EXPECT_NE(kordavin::CheckRoute(grid, {{0, 0}, {2, 2}}).fault, "");
+  const kordavin::RouteCheck text = kordavin::CheckRouteText(grid, "1\n0 2\n2 2\n");
+  EXPECT_TRUE(text.valid) << text.fault;
+  EXPECT_EQ(text.slides, 1);
+}
+
+// Many grids on two threads at once give the answers they give one after
+// the other; so does one grid shared by both threads.
+TEST(Library, TwoThreadsAtOnceGiveTheSameAnswers) {
+  const std::uint64_t seed = 4;
+  std::mt19937_64 rng(seed);
+  std::vector<Grid> grids;
+  for (int k = 0; k < 40; ++k) {
+    const int side = 20 + static_cast<int>(rng() % 60);
+    grids.push_back(Grid::FromRows(testing_::RandomRows(rng, side, side, 0.4, k % 2 ? 0.1 : 0.0, false)));
+  }
+  grids.push_back(Grid::FromRows(testing_::RandomRows(rng, 1100, 1100, 0.45, 0.0, false)));  // two searches
+  std::vector<std::optional<std::int64_t>> alone;
+  for (const Grid& g : grids) alone.push_back(kordavin::Solve(g));
+  std::vector<std::optional<std::int64_t>> a(grids.size()), b(grids.size());
+  std::thread first([&] {
+    for (std::size_t k = 0; k < grids.size(); ++k) a[k] = kordavin::Solve(grids[k]);
+  });
+  std::thread second([&] {
+    for (std::size_t k = grids.size(); k-- > 0;) b[k] = kordavin::Solve(grids[k], {.one_thread = k % 2 == 0});
+  });
+  first.join();
+  second.join();
+  EXPECT_EQ(a, alone) << "seed " << seed;
+  EXPECT_EQ(b, alone) << "seed " << seed;
+}
+
+TEST(Library, VersionIsTheProgramsVersion) { EXPECT_STREQ(kordavin::Version(), KORDAVIN_VERSION); }
+
+}  // namespace
