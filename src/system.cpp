@@ -12,15 +12,24 @@
 
 namespace kordavin::internal {
 
+#ifdef __linux__
+namespace {
+
+// madvise(advice) on the whole pages of `page` bytes (a power of two) that
+// lie inside [p, p + bytes), so that no other allocation's memory is.
+void AdviseWithin(void* p, std::size_t bytes, std::uintptr_t page, int advice) {
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+}  // namespace
+#endif
+
 void AdviseHugePages(void* p, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
-  // Only whole huge pages inside the block are advised, so no other
-  // allocation's memory is; a refusal (or no huge pages at all) leaves the
-  // small pages.
-  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  // A refusal (or no huge pages at all) leaves the small pages.
+  AdviseWithin(p, bytes, std::uintptr_t{1} << 21, MADV_HUGEPAGE);
 #else
   (void)p;
   (void)bytes;
@@ -29,10 +38,7 @@ void AdviseHugePages(void* p, std::size_t bytes) {
 
 void ReleasePages(void* p, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_DONTNEED)
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
-  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  AdviseWithin(p, bytes, static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)), MADV_DONTNEED);
 #else
   (void)p;
   (void)bytes;
