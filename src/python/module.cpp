@@ -18,6 +18,7 @@
 #include <kordavin/kordavin.h>
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,16 +29,17 @@ namespace py = pybind11;
 
 namespace {
 
-// A row of str as one byte a cell: its UTF-8 bytes where it is ASCII, else
-// '1', '#' or '0' for each code point.
-std::string RowBytes(const py::handle& row) {
+// A row of str as one byte a cell: its own UTF-8 bytes where it is ASCII
+// (no copy: the str keeps them while it lives), else '1', '#' or '0' for
+// each code point, kept in `converted`.
+std::string_view RowBytes(const py::handle& row, std::deque<std::string>& converted) {
   if (!py::isinstance<py::str>(row)) throw py::type_error("a grid given as a list holds str rows");
   Py_ssize_t size = 0;
   const char* utf8 = PyUnicode_AsUTF8AndSize(row.ptr(), &size);
   if (utf8 == nullptr) throw py::error_already_set();
   const std::string_view bytes(utf8, static_cast<std::size_t>(size));
-  if (PyUnicode_GET_LENGTH(row.ptr()) == size) return std::string(bytes);
-  std::string cells;
+  if (PyUnicode_GET_LENGTH(row.ptr()) == size) return bytes;
+  std::string& cells = converted.emplace_back();
   for (const char c : bytes) {
     const auto u = static_cast<unsigned char>(c);
     if ((u & 0xC0) == 0x80) continue;  // a continuation byte: the same code point
@@ -93,8 +95,9 @@ kordavin::Grid GridOf(const py::object& grid) {
     return FromArray(grid.cast<py::array>());
   }
   if (py::isinstance<py::list>(grid) || py::isinstance<py::tuple>(grid)) {
-    std::vector<std::string> rows;
-    for (const py::handle row : grid) rows.push_back(RowBytes(row));
+    std::vector<std::string_view> rows;
+    std::deque<std::string> converted;
+    for (const py::handle row : grid) rows.push_back(RowBytes(row, converted));
     return kordavin::Grid::FromRows(rows);
   }
   throw py::type_error("a grid is a list of str, bytes in the input file's format, or a 2-D uint8 or bool array");
