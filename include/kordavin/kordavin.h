@@ -131,7 +131,9 @@ struct RouteCheck {
 // Whether `route` is a route from the first row to the last: at least two
 // cells, each in the grid, the first in the first row, the last in the last
 // row, each slide straight over open cells onto an open cell that is not
-// '#'. Not a fault of the grid: a route need not be a shortest one.
+// '#'. A route need not be a shortest one. The fault is the route check's
+// line: a cell outside the grid is named by its line in the route text
+// that kordavin-route writes (the start's is line 2).
 KORDAVIN_API RouteCheck CheckRoute(const Grid& grid, const std::vector<Cell>& route);
 // The same for a route as kordavin-route writes it (the number of slides
 // K, then K + 1 lines "row column"), which must also state K rightly.
