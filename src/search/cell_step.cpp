@@ -38,12 +38,8 @@ std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end, std::
   const std::int64_t W = s.W;
   const int front_slot = s.front_slot, next_slot = s.next_slot;
   // The words of word position `at`: slot k is word(at)[k]; with '#', the
-  // '#' word is word(at)[kSlots + kHash], the swept bits along an axis
-  // word(at)[kSlots + axis] (along the vertical axis, kSeen's bit).
+  // '#' word is word(at)[kSlots + kHash], the swept bits WaveState::SweptIn.
   auto word = [cells](std::int64_t at) { return cells + kS * at; };
-  auto swept = [](std::uint64_t* w, int axis) -> std::uint64_t& {
-    return axis == kVertical ? w[kSeen] : w[kSlots + axis];
-  };
   for (std::int32_t c = begin; c < end; ++c) {
     if (c + kAhead < s.K) Prefetch<kHasHash>(s, s.scratch.c1[static_cast<std::size_t>(c + kAhead)]);
     const Position p = s.scratch.c1[static_cast<std::size_t>(c)];
@@ -65,7 +61,7 @@ std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end, std::
       std::uint64_t stop = w[kSeen] | w[front_slot];
       if constexpr (kHasHash) {
         const std::uint64_t h = w[kSlots + kHash];
-        stop = (stop & ~h) | (swept(w, kAxisOf[dir]) & h);
+        stop = (stop & ~h) | (WaveState::SweptIn(w, kAxisOf[dir]) & h);
       }
       const bool step = in_grid && ((w[kOpen] & ~stop) >> (jn & 63) & 1) != 0;
       moves |= static_cast<unsigned>(step) << dir;
@@ -80,8 +76,8 @@ std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end, std::
         if ((w[kOpen] & bit) == 0) break;
         ++walked;
         if (kHasHash && (w[kSlots + kHash] & bit)) {
-          if (swept(w, axis) & bit) break;
-          swept(w, axis) |= bit;
+          if (WaveState::SweptIn(w, axis) & bit) break;
+          WaveState::SweptIn(w, axis) |= bit;
           if (in == s.edge_row) return c + 1;  // over the edge: the search from the last row is cut
           continue;
         }

@@ -169,8 +169,11 @@ struct WaveState {
   std::uint64_t& Next(std::int64_t at) const { return cells[stride * at + next_slot]; }
   std::uint64_t HashWord(std::int64_t at) const { return hashes[stride * at + kHash]; }
   // The swept bits of '#' cells along `axis`; the vertical axis uses kSeen.
-  std::uint64_t& Swept(int axis, std::int64_t at) const {
-    return axis == kVertical ? cells[stride * at + kSeen] : hashes[stride * at + axis];
+  std::uint64_t& Swept(int axis, std::int64_t at) const { return SweptIn(cells + stride * at, axis); }
+  // The same among the words of one word position (with '#', kHashSlots of
+  // them from `position`), for a step that knows the stride at compile time.
+  static std::uint64_t& SweptIn(std::uint64_t* position, int axis) {
+    return axis == kVertical ? position[kSeen] : position[kSlots + axis];
   }
   // True when (i, j) lies in the planes; Open: and is open, where a slide may walk.
   bool Inside(std::int64_t i, std::int64_t j) const {
