@@ -106,6 +106,8 @@ class KORDAVIN_API Grid {
 
  private:
   explicit Grid(std::unique_ptr<Bits> bits);
+  // Room for m x n cells, size checked, no row written yet.
+  static std::unique_ptr<Bits> Allocated(std::int32_t rows, std::int32_t columns);
   friend const Bits& BitsOf(const Grid& grid);
   std::unique_ptr<Bits> bits_;
 };

@@ -74,14 +74,19 @@ const char* Version() { return KORDAVIN_VERSION; }
 
 Grid::Grid(std::unique_ptr<Bits> bits) : bits_(std::move(bits)) {}
 
-Grid::Grid(std::int32_t rows, std::int32_t columns) : bits_(std::make_unique<Bits>()) {
-  internal::Grid& g = bits_->grid;
+std::unique_ptr<Grid::Bits> Grid::Allocated(std::int32_t rows, std::int32_t columns) {
+  auto bits = std::make_unique<Bits>();
+  internal::Grid& g = bits->grid;
   Guarded(g, [&] {
     internal::CheckGridSize(kGridName, rows, columns);
     g.Allocate(rows, columns);
-    // Every cell open, the padding past column n - 1 not.
-    for (std::int32_t i = 0; i < rows; ++i) internal::WriteRow(g, i, {});
   });
+  return bits;
+}
+
+Grid::Grid(std::int32_t rows, std::int32_t columns) : bits_(Allocated(rows, columns)) {
+  // Every cell open, the padding past column n - 1 not.
+  for (std::int32_t i = 0; i < rows; ++i) SetRow(i, {});
 }
 
 Grid Grid::FromRows(const std::vector<std::string_view>& rows) {
@@ -90,7 +95,8 @@ Grid Grid::FromRows(const std::vector<std::string_view>& rows) {
   if (rows.size() > static_cast<std::size_t>(INT32_MAX) || longest > static_cast<std::size_t>(INT32_MAX)) {
     throw Error(std::string(kGridName) + ": more than 2147483647 rows or columns");
   }
-  Grid grid(static_cast<std::int32_t>(rows.size()), static_cast<std::int32_t>(longest));
+  // Each row is written once, by its own SetRow.
+  Grid grid(Allocated(static_cast<std::int32_t>(rows.size()), static_cast<std::int32_t>(longest)));
   for (std::size_t i = 0; i < rows.size(); ++i) grid.SetRow(static_cast<std::int32_t>(i), rows[i]);
   return grid;
 }

@@ -59,25 +59,31 @@ kordavin::Grid FromArray(const py::array& array) {
     throw kordavin::Error("grid: more than 2147483647 rows or columns");
   }
   const auto rows = static_cast<std::int32_t>(array.shape(0)), columns = static_cast<std::int32_t>(array.shape(1));
-  kordavin::Grid grid(rows, columns);
   // C order, so that each row is n bytes in a row; a copy only where the
   // array is not already so.
   const auto bytes = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>::ensure(array);
   if (!bytes) throw py::error_already_set();
   const auto* data = reinterpret_cast<const char*>(bytes.data());
+  auto row_of = [&](std::int32_t i) {
+    return std::string_view(data + static_cast<std::size_t>(i) * static_cast<std::size_t>(columns),
+                            static_cast<std::size_t>(columns));
+  };
+  if (!is_bool) {  // the array's own rows, read in place
+    std::vector<std::string_view> views;
+    views.reserve(static_cast<std::size_t>(rows));
+    for (std::int32_t i = 0; i < rows; ++i) views.push_back(row_of(i));
+    if (rows > 0) return kordavin::Grid::FromRows(views);
+    return kordavin::Grid(0, columns);
+  }
+  kordavin::Grid grid(rows, columns);
   std::string row;
   for (std::int32_t i = 0; i < rows; ++i) {
-    const std::string_view cells(data + static_cast<std::size_t>(i) * static_cast<std::size_t>(columns),
-                                 static_cast<std::size_t>(columns));
-    if (is_bool) {
-      row.assign(cells.size(), '0');
-      for (std::size_t j = 0; j < cells.size(); ++j) {
-        if (cells[j] != 0) row[j] = '1';
-      }
-      grid.SetRow(i, row);
-    } else {
-      grid.SetRow(i, cells);
+    const std::string_view cells = row_of(i);
+    row.assign(cells.size(), '0');
+    for (std::size_t j = 0; j < cells.size(); ++j) {
+      if (cells[j] != 0) row[j] = '1';
     }
+    grid.SetRow(i, row);
   }
   return grid;
 }
