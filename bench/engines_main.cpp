@@ -3,12 +3,14 @@
 //   plain         the plain wave search (reference/plain_waves.h), the reference
 //   swept-bytes   the per-cell search with swept bits on a byte grid
 //                 (reference/swept_lee.h)
-//   cells         the program's engine with the per-cell step forced on every wave,
-//                 reporting its waves as auto does
-//   bits          the program's engine with the bit-row step forced on every wave,
-//                 reporting its waves as auto does
+//   cells         the program's wide engine with the per-cell step forced on
+//                 every wave, reporting its waves as auto does
+//   bits          the program's wide engine with the bit-row step forced on
+//                 every wave, reporting its waves as auto does
 //   auto          the program's engine as shipped, reporting on stderr how many
 //                 waves took each step (both searches' waves, from both ends)
+//   wide          the program's engine as shipped but for the narrow grids'
+//                 engine (search/narrow.h), which it never takes
 //   first         the program's engine from the first row alone, on one thread
 //   both-one-thread  the program's engine from both ends, the two searches in
 //                 turn on one thread
@@ -61,11 +63,13 @@ int main(int argc, char** argv) {
     } else if (engine == "swept-bytes") {
       RunBytes<SweptLee>();
     } else if (engine == "cells") {
-      RunBits({.per_cell_bias = kAlwaysPerCell}, true);
+      RunBits({.narrow = false, .per_cell_bias = kAlwaysPerCell}, true);
     } else if (engine == "bits") {
-      RunBits({.per_cell_bias = kAlwaysBitRows}, true);
+      RunBits({.narrow = false, .per_cell_bias = kAlwaysBitRows}, true);
     } else if (engine == "auto") {
       RunBits({}, true);
+    } else if (engine == "wide") {
+      RunBits({.narrow = false}, false);
     } else if (engine == "first") {
       RunBits({.ends = Ends::kFirstRow}, false);
     } else if (engine == "both-one-thread") {
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
     } else if (engine == "read") {
       Read();
     } else {
-      std::fprintf(stderr, "usage: kordavin-bench plain|swept-bytes|cells|bits|auto|first|both-one-thread|read\n");
+      std::fprintf(stderr, "usage: kordavin-bench plain|swept-bytes|cells|bits|auto|wide|first|both-one-thread|read\n");
       return 2;
     }
     return 0;

@@ -4,7 +4,8 @@
 // Contract: the answers, routes and messages are the programs'. A Grid
 // keeps the instance's bits only; each search works on a copy of them, with
 // its own scratch, so that the grid is never written by a search and calls
-// share nothing. Every failure the caller can cause leaves as Error: the
+// share nothing (a narrow grid's search only reads it, and needs no copy).
+// Every failure the caller can cause leaves as Error: the
 // program's Failure (its what() is "NAME: reason"), a memory failure with
 // the size that did not fit, a cell outside the grid.
 // Cost: a copy of the grid's bits (O(m W)) and the search's own.
@@ -25,6 +26,7 @@
 #include "route/check.h"
 #include "route/route_text.h"
 #include "search/lee.h"
+#include "search/narrow.h"
 #include "search/scratch.h"
 #include "search/slide_walk.h"
 
@@ -168,6 +170,8 @@ void Grid::SetRow(std::int32_t row, std::string_view cells) {
 std::optional<std::int64_t> Solve(const Grid& grid, const Options& options) {
   const internal::Grid& instance = BitsOf(grid).grid;
   const internal::Answer answer = Guarded(instance, [&] {
+    // The narrow engine only reads the grid and needs no scratch.
+    if (internal::NarrowFits(instance)) return internal::NarrowLee(instance).answer;
     internal::Grid g = internal::CopyOf(instance);
     internal::LeeScratch scratch(g.m, g.n);
     return internal::Lee(g, scratch, LeeOptionsOf(options)).answer;

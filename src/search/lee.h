@@ -13,12 +13,15 @@
 // m and n; it may be run again on the same grid and scratch only after
 // they are cleared, which nothing does: one grid, one search.
 //
-// How it searches: waves of a breadth-first search (search/waves.h), each
-// taking the per-cell step or the bit-row step by their predicted times
-// (search/step_choice.h), measured as it goes; and, on large grids where two processors may run, a
-// second search from the last row on a side thread (search/both_ends.h). The
-// second search's memory is allocated here, and its lack only means that
-// the first row's search runs alone.
+// How it searches: a narrow grid (one word a row, search/narrow.h) takes
+// the narrow engine, which leaves the grid's search words and the scratch
+// untouched. Any other grid takes the wide engine: waves of a breadth-first
+// search (search/waves.h), each taking the per-cell step or the bit-row
+// step by their predicted times (search/step_choice.h), measured as it
+// goes; and, on large grids where two processors may run, a second search
+// from the last row on a side thread (search/both_ends.h). The second
+// search's memory is allocated here, and its lack only means that the
+// first row's search runs alone.
 //
 // With sinks, both searches tell them their fronts; the result says where
 // the answer was found (search/slide_walk.h builds the route from that).

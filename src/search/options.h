@@ -28,6 +28,10 @@ inline constexpr double kAlwaysPerCell = std::numeric_limits<double>::infinity()
 inline constexpr double kAlwaysBitRows = 0.0;
 
 struct LeeOptions {
+  // Grids that NarrowFits (search/narrow.h) take the narrow engine, which
+  // none of the options below changes; false: the wide engine on every
+  // grid, as the forms that force its paths on small grids need.
+  bool narrow = true;
   // A wave takes the per-cell step while its predicted time is at most
   // per_cell_bias times the bit rows' (search/step_choice.h), and hands the
   // rest of its front to the bit rows once it has run that long.
@@ -63,7 +67,7 @@ struct LeeOptions {
 
 // Waves that each step ran, both searches' together: for the benchmark. A
 // per-cell wave that hands the rest of its front to the bit rows counts in
-// both.
+// both; the narrow engine's waves (search/narrow.h) count as bit-row waves.
 struct WaveCounts {
   std::int64_t per_cell = 0;
   std::int64_t bit_rows = 0;

@@ -9,9 +9,10 @@
 // swept search must match them record for record, and the program's engine
 // must give the same answer in every form of tests/engine_forms.h, each also
 // with a fuzzed step-choice ratio and tiny lists, and with every kernel set
-// (the reader's included); and FindRoute's route, from the first row alone and from both
-// ends over a few rows, must have the answer's slides and pass CheckRoute. Any
-// difference aborts.
+// (the reader's included); and FindRoute's route, on the narrow engine and
+// on the wide one from the first row alone and from both ends over a few
+// rows, must have the answer's slides and pass CheckRoute. Any difference
+// aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -74,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const kordavin::internal::LeeOptions& options :
        {kordavin::internal::LeeOptions{},
         kordavin::internal::LeeOptions{
-            .per_cell_bias = ratio, .hand_over_after = data[1] % 3, .list_capacity = 1 + data[2] % 5u},
-        kordavin::internal::LeeOptions{.ends = kordavin::internal::Ends::kBoth,
+            .narrow = false, .per_cell_bias = ratio, .hand_over_after = data[1] % 3, .list_capacity = 1 + data[2] % 5u},
+        kordavin::internal::LeeOptions{.narrow = false,
+        .ends = kordavin::internal::Ends::kBoth,
         .parallel_work = 0,
         .last_rows = 2 + data[0] % 4,
         .copy_ahead = 1}}) {
@@ -92,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const kordavin::internal::KernelSet set : kordavin::internal::RunnableKernelSets()) {
     const kordavin::internal::ScopedKernels kernels(set);
-    if (BitAnswer(text, {.per_cell_bias = ratio}) != answer) std::abort();
+    if (BitAnswer(text, {.narrow = false, .per_cell_bias = ratio}) != answer) std::abort();
   }
   return 0;
 }

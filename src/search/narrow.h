@@ -1,0 +1,54 @@
+// narrow.h - the search on narrow grids: every row one word (n <= 64), at
+// most kNarrowRows rows. The grids that programs generate by the thousand
+// are mostly of this size, where the wide engine's bookkeeping (the step
+// choice, the word lists and group summaries, the scratch) costs more than
+// the waves themselves.
+//
+// Contract: for a grid that NarrowFits, NarrowLee(grid, sink) gives Lee's
+// answer (search/lee.h): found and V; when found, the goal, the first cell
+// of the last row that the answer's wave reached. It reads only the
+// instance's words (kOpen, kHash): the grid is not written, so a caller
+// needs no copy of it and no LeeScratch. With a sink, it is told every
+// front (count 0: the whole first row) as Lee's first row's search tells
+// them (search/front_sink.h), on the calling thread.
+//
+// How: a wave is the front row's slides along the row, by a word's
+// arithmetic, then one pass down the rows and one up, each carrying the
+// slides that leave a row (straight, and diagonally either way) into the
+// next as three words. A slide is carried no further once it enters a cell
+// that a slide of the same heading entered before, in this wave or an
+// earlier one: every cell beyond was reached then. A pass jumps over rows
+// with nothing in flight to the next row that holds front; row sets keep
+// the front's rows and the next front's. The wave ends at the first cell
+// of the last row it reaches.
+//
+// Cost: a few word operations per front row, per row a slide is carried
+// into, and per 64 rows between the front's lowest and highest row; each
+// of the six headings enters each cell at most once in the whole search.
+// Memory: nine words a row (kNarrowRows rows: 1.2 MB at most), allocated
+// per call.
+// Tested by tests/narrow_test.cpp (every grid up to 4 x 4 and seeded random
+// grids of every width up to 64, '#' included, against the plain waves,
+// with the fronts told) and through Lee by every engine comparison.
+#pragma once
+
+#include <cstdint>
+
+#include "grid.h"
+#include "search/front_sink.h"
+#include "search/lee.h"
+#include "search/options.h"
+
+namespace kordavin::internal {
+
+// Narrow grids are below the size at which Lee starts a second search
+// (kBothEndsFrom padded cells), so the narrow engine never stands in for
+// two threads.
+inline constexpr std::int64_t kNarrowRows = static_cast<std::int64_t>(kBothEndsFrom) / 64 - 1;
+
+inline bool NarrowFits(const Grid& grid) { return grid.W == 1 && grid.m <= kNarrowRows; }
+
+// Throws std::bad_alloc when its rows cannot be had.
+LeeResult NarrowLee(const Grid& grid, FrontSink* sink = nullptr);
+
+}  // namespace kordavin::internal
