@@ -9,13 +9,16 @@
 //                 every wave, reporting its waves as auto does
 //   auto          the program's engine as shipped, reporting on stderr how many
 //                 waves took each step (both searches' waves, from both ends)
+//                 and the search's own time (Lee alone, without reading)
 //   wide          the program's engine as shipped but for the narrow grids'
-//                 engine (search/narrow.h), which it never takes
+//                 engine (search/narrow.h), which it never takes; reports
+//                 as auto does
 //   first         the program's engine from the first row alone, on one thread
 //   both-one-thread  the program's engine from both ends, the two searches in
 //                 turn on one thread
 //   read          only reads the instance the way the program does: the input floor
 // Not installed; errors are reported like the program's.
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -44,12 +47,15 @@ void RunBits(const LeeOptions& options, bool report) {
   Grid grid = Read();
   LeeScratch scratch(grid.m, grid.n);
   AnswerFile out;
+  const auto start = std::chrono::steady_clock::now();
   const LeeResult result = Lee(grid, scratch, options);
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
   out.Write(result.answer);
   if (report) {
     const WaveCounts& counts = result.counts;
     std::fprintf(stderr, "waves: %lld per-cell, %lld bit-row\n", static_cast<long long>(counts.per_cell),
                  static_cast<long long>(counts.bit_rows));
+    std::fprintf(stderr, "search: %.3f ms\n", took.count());
   }
 }
 
@@ -69,7 +75,7 @@ int main(int argc, char** argv) {
     } else if (engine == "auto") {
       RunBits({}, true);
     } else if (engine == "wide") {
-      RunBits({.narrow = false}, false);
+      RunBits({.narrow = false}, true);
     } else if (engine == "first") {
       RunBits({.ends = Ends::kFirstRow}, false);
     } else if (engine == "both-one-thread") {

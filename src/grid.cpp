@@ -9,17 +9,23 @@
 
 namespace kordavin::internal {
 
-void Plane::Allocate(std::size_t count) {
+void Plane::Allocate(std::size_t count, bool whole_huge_pages) {
   // calloc rather than an aligned allocation: its large blocks are fresh
   // pages, zero without being written, so pages never touched cost nothing.
-  constexpr std::size_t kLine = 64;
+  constexpr std::size_t kLine = 64, kHugePage = std::size_t{1} << 21;
   std::free(block_);
   words_ = nullptr;
-  block_ = std::calloc(count * sizeof(std::uint64_t) + kLine, 1);
+  const std::size_t bytes = count * sizeof(std::uint64_t);
+  const std::size_t align = whole_huge_pages ? kHugePage : kLine;
+  // With whole huge pages, the words take whole 2 MiB pages of their own,
+  // which the advice can then cover: a block's inner pages only would leave
+  // a plane of under 4 MiB on small pages.
+  const std::size_t span = whole_huge_pages ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+  block_ = std::calloc(span + align, 1);
   if (block_ == nullptr) throw std::bad_alloc();
-  const auto at = (reinterpret_cast<std::uintptr_t>(block_) + kLine - 1) & ~std::uintptr_t{kLine - 1};
+  const auto at = (reinterpret_cast<std::uintptr_t>(block_) + align - 1) & ~std::uintptr_t{align - 1};
   words_ = reinterpret_cast<std::uint64_t*>(at);
-  AdviseHugePages(words_, count * sizeof(std::uint64_t));
+  AdviseHugePages(words_, span);
 }
 
 void Grid::AddHashWords() {

@@ -53,8 +53,13 @@ class Plane {
   }
   ~Plane() { std::free(block_); }
 
-  // Throws std::bad_alloc when the memory cannot be had.
-  void Allocate(std::size_t count);
+  // Throws std::bad_alloc when the memory cannot be had. With
+  // `whole_huge_pages`, the words start on a 2 MiB page and are advised to
+  // whole huge pages (the last one part used): for planes of a few hundred
+  // KiB that a search touches all of, where 4 KiB pages would cost a fault
+  // each (docs/design.md has the figure). Its pages then cost their whole
+  // 2 MiB once touched.
+  void Allocate(std::size_t count, bool whole_huge_pages = false);
   std::uint64_t* data() const { return words_; }
   explicit operator bool() const { return words_ != nullptr; }
   void swap(Plane& other) noexcept {

@@ -199,34 +199,42 @@ TEST(EndToEnd, GridThatDoesNotFitInMemory) {
 }
 
 // Address-space limits from where the loader can barely start the program
-// to where a 3 x 3 grid fits: every run that the program itself starts ends
+// to where the grid fits: every run that the program itself starts ends
 // either with the answer or with one line that names the input file (the
-// read buffer, the planes or the lists failing), the answer file untouched.
+// read buffer, the planes, the lists or the narrow engine's memory
+// failing), the answer file untouched. The open grid of 5000 x 64 takes
+// the narrow engine, its memory on a huge page of its own, which must fail
+// before the answer file is opened too.
 TEST(EndToEnd, EveryMemoryFailureNamesTheInputFile) {
   if (Instrumented()) GTEST_SKIP() << "address-space limit under instrumentation";
-  Folder d;
-  Put(d / "kordavin07.in", "3 3\n000\n000\n000\n");
-  int failures = 0, answers = 0;
-  for (long limit_kb = 3000; limit_kb <= 40000; limit_kb += 250) {
-    SCOPED_TRACE("ulimit -v " + std::to_string(limit_kb));
-    Put(d / "kordavin.out", "7\n");
-    const Outcome r = Kordavin(d, "", limit_kb);
-    if (r.status == 127) continue;  // the loader could not map the libraries
-    EXPECT_EQ(r.out, "");
-    if (r.status == 0) {
-      ++answers;
-      EXPECT_EQ(r.err, "");
-      EXPECT_EQ(Slurp(d / "kordavin.out"), "0\n");
-      continue;
+  std::string open_rows;
+  for (int i = 0; i < 5000; ++i) open_rows += std::string(64, '0') + "\n";
+  for (const std::string& grid : {std::string("3 3\n000\n000\n000\n"), "5000 64\n" + open_rows}) {
+    SCOPED_TRACE(grid.substr(0, grid.find('\n')));
+    Folder d;
+    Put(d / "kordavin07.in", grid);
+    int failures = 0, answers = 0;
+    for (long limit_kb = 3000; limit_kb <= 40000; limit_kb += 250) {
+      SCOPED_TRACE("ulimit -v " + std::to_string(limit_kb));
+      Put(d / "kordavin.out", "7\n");
+      const Outcome r = Kordavin(d, "", limit_kb);
+      if (r.status == 127) continue;  // the loader could not map the libraries
+      EXPECT_EQ(r.out, "");
+      if (r.status == 0) {
+        ++answers;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(Slurp(d / "kordavin.out"), "0\n");
+        continue;
+      }
+      ++failures;
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err.rfind("kordavin: kordavin07.in: ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(Slurp(d / "kordavin.out"), "7\n");
     }
-    ++failures;
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("kordavin: kordavin07.in: ", 0), 0u) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(Slurp(d / "kordavin.out"), "7\n");
+    EXPECT_GT(failures, 0) << "no limit made the program itself fail";
+    EXPECT_GT(answers, 0) << "no limit let the program answer";
   }
-  EXPECT_GT(failures, 0) << "no limit made the program itself fail";
-  EXPECT_GT(answers, 0) << "no limit let the program answer";
 }
 
 // A row word of a gigabyte, streamed through a pipe, is read within 200 MB of

@@ -68,7 +68,8 @@ TEST(Narrow, TellsTheWideEnginesFrontsAndALastRowGoal) {
     Grid grid = ReadText(text);
     ASSERT_TRUE(NarrowFits(grid)) << context;
     Fronts narrow, wide;
-    const LeeResult by_narrow = NarrowLee(grid, &narrow);
+    Plane memory = NarrowMemory(grid.m);
+    const LeeResult by_narrow = NarrowLee(grid, memory, &narrow);
     LeeScratch scratch(grid.m, grid.n);
     const LeeResult by_wide =
         Lee(grid, scratch, {.narrow = false, .ends = Ends::kFirstRow}, {.first = &wide, .last = {}});
@@ -130,7 +131,8 @@ TEST(Narrow, MatchesThePlainWavesOnTallGrids) {
         const int found = PlainLee(plain);
         const Grid grid = ReadText(text);
         ASSERT_TRUE(NarrowFits(grid));
-        const LeeResult narrow = NarrowLee(grid);
+        Plane memory = NarrowMemory(grid.m);
+        const LeeResult narrow = NarrowLee(grid, memory);
         ASSERT_EQ(AnswerText(narrow.answer), AnswerText({found != 0, plain.V}))
             << "seed " << seed << ", " << family << " " << m << " x " << n << "\n"
             << Show(rows, m, n);

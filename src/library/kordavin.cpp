@@ -171,7 +171,10 @@ std::optional<std::int64_t> Solve(const Grid& grid, const Options& options) {
   const internal::Grid& instance = BitsOf(grid).grid;
   const internal::Answer answer = Guarded(instance, [&] {
     // The narrow engine only reads the grid and needs no scratch.
-    if (internal::NarrowFits(instance)) return internal::NarrowLee(instance).answer;
+    if (internal::NarrowFits(instance)) {
+      internal::Plane memory = internal::NarrowMemory(instance.m);
+      return internal::NarrowLee(instance, memory).answer;
+    }
     internal::Grid g = internal::CopyOf(instance);
     internal::LeeScratch scratch(g.m, g.n);
     return internal::Lee(g, scratch, LeeOptionsOf(options)).answer;

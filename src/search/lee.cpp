@@ -31,7 +31,7 @@ std::int64_t LastRowsBudget(const Grid& g) {
 
 LeeResult Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, const FrontSinks& sinks) {
   assert(options.list_capacity >= 1 && options.copy_ahead >= 1 && options.last_rows >= 0);
-  if (options.narrow && NarrowFits(grid)) return NarrowLee(grid, sinks.first);
+  if (options.narrow && NarrowFits(grid)) return NarrowLee(grid, scratch.narrow, sinks.first);
   Waves from_first(Planes::Of(grid), scratch, options, StartRow::kFirst);
   from_first.SetFrontSink(sinks.first);
   switch (from_first.Begin()) {

@@ -14,8 +14,8 @@
 // they are cleared, which nothing does: one grid, one search.
 //
 // How it searches: a narrow grid (one word a row, search/narrow.h) takes
-// the narrow engine, which leaves the grid's search words and the scratch
-// untouched. Any other grid takes the wide engine: waves of a breadth-first
+// the narrow engine, in the scratch's memory for it, which leaves the
+// grid's search words untouched. Any other grid takes the wide engine: waves of a breadth-first
 // search (search/waves.h), each taking the per-cell step or the bit-row
 // step by their predicted times (search/step_choice.h), measured as it
 // goes; and, on large grids where two processors may run, a second search

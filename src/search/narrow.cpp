@@ -5,7 +5,6 @@
 #include <bit>
 #include <cassert>
 #include <utility>
-#include <vector>
 
 namespace kordavin::internal {
 namespace {
@@ -29,12 +28,13 @@ class RowSet {
  public:
   static constexpr std::int64_t kNone = -1;
 
-  explicit RowSet(std::int64_t m) : words_((static_cast<std::size_t>(m) + 63) / 64, 0), lo_(m), hi_(-1) {}
+  // Over the zero words of m rows, which it does not own.
+  RowSet(std::uint64_t* words, std::int64_t m) : words_(words), lo_(m), hi_(-1), m_(m) {}
 
   bool empty() const { return hi_ < lo_; }
   // Adds the rows 64 w + b for the bits b of `bits`.
   void Add(std::int64_t w, std::uint64_t bits) {
-    words_[static_cast<std::size_t>(w)] |= bits;
+    words_[w] |= bits;
     lo_ = std::min(lo_, 64 * w + std::countr_zero(bits));
     hi_ = std::max(hi_, 64 * w + 63 - std::countl_zero(bits));
   }
@@ -75,13 +75,13 @@ class RowSet {
         visit(static_cast<std::int64_t>(w) * 64 + std::countr_zero(x));
       }
     }
-    lo_ = static_cast<std::int64_t>(words_.size()) * 64;
+    lo_ = m_;
     hi_ = -1;
   }
 
  private:
-  std::vector<std::uint64_t> words_;
-  std::int64_t lo_, hi_;
+  std::uint64_t* words_;
+  std::int64_t lo_, hi_, m_;
 };
 
 // Rows added to a set as a pass meets them, gathered a word of the set at
@@ -112,18 +112,20 @@ class Marks {
   std::uint64_t bits_ = 0;
 };
 
-// The cells of `open` that a slide towards higher columns enters from the
-// cells of `from` (which need not be open): the run of open cells above
-// each. Adding the first cells entered to `open` clears each such run from
-// its lowest entered cell up; the entered cells above that are added back.
-std::uint64_t SlidesUp(std::uint64_t from, std::uint64_t open) {
+// The cells of `open` that slides to the right enter from the cells of
+// `from` (which need not be open): the run of open cells right of each.
+// Adding the first cells entered to `open` carries through each such run
+// from its lowest entered cell to its end, clearing the cells it passes:
+// the cells that change are those entered, but for the run's other first
+// cells entered, which the sum leaves set, added back.
+std::uint64_t SlidesRight(std::uint64_t from, std::uint64_t open) {
   const std::uint64_t entered = (from << 1) & open;
   return ((open ^ (open + entered)) & open) | entered;
 }
 
-// Towards lower columns, which no carry runs along: a fill that doubles its
-// reach each round, through open cells only.
-std::uint64_t SlidesDown(std::uint64_t from, std::uint64_t open) {
+// To the left, which no carry runs along: a fill that doubles its reach
+// each round, through open cells only.
+std::uint64_t SlidesLeft(std::uint64_t from, std::uint64_t open) {
   std::uint64_t reached = (from >> 1) & open, through = open;
   for (int shift = 1; shift < 64; shift *= 2) {
     reached |= through & (reached >> shift);
@@ -132,16 +134,23 @@ std::uint64_t SlidesDown(std::uint64_t from, std::uint64_t open) {
   return reached;
 }
 
+// The memory's layout: a Row a row, then the fronts, a word a row, then
+// the two row sets' words.
+std::size_t SetWords(std::int64_t m) { return (static_cast<std::size_t>(m) + 63) / 64; }
+std::size_t MemoryWords(std::int64_t m) {
+  return static_cast<std::size_t>(m) * (sizeof(Row) / sizeof(std::uint64_t) + 1) + 2 * SetWords(m);
+}
+
 class Search {
  public:
-  Search(const Grid& grid, FrontSink* sink)
+  Search(const Grid& grid, Plane& memory, FrontSink* sink)
       : m_(grid.m),
         open_(grid.cells.data() + kOpen),
         stride_(grid.stride),
-        rows_(static_cast<std::size_t>(grid.m)),
-        fronts_(static_cast<std::size_t>(grid.m), 0),
-        front_(grid.m),
-        next_(grid.m),
+        rows_(reinterpret_cast<Row*>(memory.data())),
+        fronts_(memory.data() + static_cast<std::size_t>(m_) * sizeof(Row) / sizeof(std::uint64_t)),
+        front_(fronts_ + m_, m_),
+        next_(fronts_ + m_ + SetWords(m_), m_),
         sink_(sink) {
     const std::uint64_t* hash = grid.hash_words();
     for (std::int64_t i = 0; i < m_; ++i) {
@@ -168,21 +177,21 @@ class Search {
         return result;
       }
       // The gains become the front.
-      front_.Drain([&](std::int64_t i) { fronts_[static_cast<std::size_t>(i)] = 0; });
+      front_.Drain([&](std::int64_t i) { fronts_[i] = 0; });
       std::swap(front_, next_);
-      front_.ForEach([&](std::int64_t i) { fronts_[static_cast<std::size_t>(i)] = std::exchange(At(i).next, 0); });
+      front_.ForEach([&](std::int64_t i) { fronts_[i] = std::exchange(At(i).next, 0); });
       if (front_.empty()) {
         result.answer = {false, V};
         return result;
       }
       if (sink_ != nullptr) {
-        front_.ForEach([&](std::int64_t i) { sink_->Front(V + 1, i, 0, fronts_[static_cast<std::size_t>(i)]); });
+        front_.ForEach([&](std::int64_t i) { sink_->Front(V + 1, i, 0, fronts_[i]); });
       }
     }
   }
 
  private:
-  Row& At(std::int64_t i) { return rows_[static_cast<std::size_t>(i)]; }
+  Row& At(std::int64_t i) { return rows_[i]; }
   std::uint64_t Open(std::int64_t i) const { return open_[static_cast<std::size_t>(i) * stride_]; }
 
   // Row i's cells that the wave's slides entered: those not taken are
@@ -208,8 +217,8 @@ class Search {
   bool Along() {
     Marks marks(next_);
     front_.ForEach([&](std::int64_t i) {
-      const std::uint64_t from = fronts_[static_cast<std::size_t>(i)], open = Open(i);
-      Gain(i, SlidesUp(from, open) | SlidesDown(from, open), marks);
+      const std::uint64_t from = fronts_[i], open = Open(i);
+      Gain(i, SlidesRight(from, open) | SlidesLeft(from, open), marks);
     });
     return Reached();
   }
@@ -220,7 +229,7 @@ class Search {
     Marks marks(next_);
     std::uint64_t down = 0, right = 0, left = 0;
     for (std::int64_t i = front_.From(0); i != RowSet::kNone && i + 1 < m_;) {
-      const std::uint64_t from = fronts_[static_cast<std::size_t>(i)];
+      const std::uint64_t from = fronts_[i];
       Row& to = At(++i);
       down = (down | from) & to.pass[kDown];
       right = ((right | from) << 1) & to.pass[kDownRight];
@@ -242,7 +251,7 @@ class Search {
     Marks marks(next_);
     std::uint64_t up = 0, right = 0, left = 0;
     for (std::int64_t i = front_.To(m_ - 1); i > 0;) {
-      const std::uint64_t from = fronts_[static_cast<std::size_t>(i)];
+      const std::uint64_t from = fronts_[i];
       Row& to = At(--i);
       up = (up | from) & to.pass[kUp];
       right = ((right | from) << 1) & to.pass[kUpRight];
@@ -262,19 +271,26 @@ class Search {
   const std::int64_t m_;
   const std::uint64_t* const open_;  // row i's open word at open_[i * stride_]
   const std::size_t stride_;
-  std::vector<Row> rows_;
-  std::vector<std::uint64_t> fronts_;  // the running wave's front, a word a row
-  RowSet front_, next_;                // the rows that hold the front, the next front
+  Row* const rows_;
+  std::uint64_t* const fronts_;  // the running wave's front, a word a row
+  RowSet front_, next_;          // the rows that hold the front, the next front
   FrontSink* const sink_;
   std::int64_t goal_ = -1;
 };
 
 }  // namespace
 
-LeeResult NarrowLee(const Grid& grid, FrontSink* sink) {
-  assert(NarrowFits(grid));
-  if (grid.m == 0 || grid.n == 0) return {};
-  return Search(grid, sink).Run();
+Plane NarrowMemory(std::int64_t m) {
+  Plane memory;
+  const std::size_t words = MemoryWords(m);
+  memory.Allocate(words, words * sizeof(std::uint64_t) >= kNarrowHugeFrom);
+  return memory;
+}
+
+LeeResult NarrowLee(const Grid& grid, Plane& memory, FrontSink* sink) {
+  assert(NarrowFits(grid) && memory);
+  if (grid.m == 0) return {};
+  return Search(grid, memory, sink).Run();
 }
 
 }  // namespace kordavin::internal

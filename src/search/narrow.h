@@ -4,13 +4,16 @@
 // choice, the word lists and group summaries, the scratch) costs more than
 // the waves themselves.
 //
-// Contract: for a grid that NarrowFits, NarrowLee(grid, sink) gives Lee's
+// Contract: for a grid that NarrowFits, NarrowLee(grid, memory, sink), with
+// `memory` from NarrowMemory(grid.m) and not used before, gives Lee's
 // answer (search/lee.h): found and V; when found, the goal, the first cell
 // of the last row that the answer's wave reached. It reads only the
 // instance's words (kOpen, kHash): the grid is not written, so a caller
-// needs no copy of it and no LeeScratch. With a sink, it is told every
-// front (count 0: the whole first row) as Lee's first row's search tells
-// them (search/front_sink.h), on the calling thread.
+// needs no copy of it; and it allocates nothing, so a caller that
+// allocates `memory` first (LeeScratch does) has nothing left to fail.
+// With a sink, it is told every front (count 0: the whole first row) as
+// Lee's first row's search tells them (search/front_sink.h), on the
+// calling thread.
 //
 // How: a wave is the front row's slides along the row, by a word's
 // arithmetic, then one pass down the rows and one up, each carrying the
@@ -25,13 +28,16 @@
 // Cost: a few word operations per front row, per row a slide is carried
 // into, and per 64 rows between the front's lowest and highest row; each
 // of the six headings enters each cell at most once in the whole search.
-// Memory: nine words a row (kNarrowRows rows: 1.2 MB at most), allocated
-// per call.
-// Tested by tests/narrow_test.cpp (every grid up to 4 x 4 and seeded random
-// grids of every width up to 64, '#' included, against the plain waves,
-// with the fronts told) and through Lee by every engine comparison.
+// Memory: nine words and two bits a row (kNarrowRows rows: 1.2 MB at
+// most), on whole 2 MiB pages from kNarrowHugeFrom bytes on.
+// Tested by tests/narrow_test.cpp (seeded random grids of every width up
+// to 64, '#' included: the fronts told, against the wide engine's, and the
+// goal; grids of up to kNarrowRows rows against the plain waves) and, as
+// the shipped form, by every engine comparison (tests/lee_test.cpp: every
+// grid of up to ten cells, seeded random grids) and the engine fuzzer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "grid.h"
@@ -46,9 +52,18 @@ namespace kordavin::internal {
 // two threads.
 inline constexpr std::int64_t kNarrowRows = static_cast<std::int64_t>(kBothEndsFrom) / 64 - 1;
 
-inline bool NarrowFits(const Grid& grid) { return grid.W == 1 && grid.m <= kNarrowRows; }
+inline bool NarrowSize(std::int64_t m, std::int64_t n) { return n >= 1 && n <= 64 && m <= kNarrowRows; }
+inline bool NarrowFits(const Grid& grid) { return NarrowSize(grid.m, grid.n); }
 
-// Throws std::bad_alloc when its rows cannot be had.
-LeeResult NarrowLee(const Grid& grid, FrontSink* sink = nullptr);
+// From this size on, the memory takes whole huge pages (Plane::Allocate):
+// a search touches all of it, and on 4 KiB pages their faults cost more
+// than the search (docs/design.md has the figures).
+inline constexpr std::size_t kNarrowHugeFrom = std::size_t{256} << 10;
+
+// The memory of a search on m rows, zero; std::bad_alloc where it cannot
+// be had.
+Plane NarrowMemory(std::int64_t m);
+
+LeeResult NarrowLee(const Grid& grid, Plane& memory, FrontSink* sink = nullptr);
 
 }  // namespace kordavin::internal

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "grid.h"
+#include "search/narrow.h"
 
 namespace kordavin::internal {
 namespace {
@@ -50,6 +51,7 @@ LeeScratch::LeeScratch(std::int32_t m, std::int32_t n) {
   p += 2 * list_bytes;
   notes_front = {reinterpret_cast<WordNote*>(p), notes};
   notes_next = {reinterpret_cast<WordNote*>(p + note_bytes), notes};
+  if (NarrowSize(m, n)) narrow = NarrowMemory(m);
 }
 
 LeeScratch LeeScratch::For(const std::string& file, std::int32_t m, std::int32_t n) {

@@ -3,9 +3,9 @@
 // the carry rows of its passes, and the group summaries that let a pass skip
 // the words that neither hold the front nor receive its slides.
 //
-// Contract: LeeScratch(m, n) allocates, in one block, what every wave of a
-// search on m x n cells needs, so that the waves never allocate
-// (std::bad_alloc when it cannot be had). The lists hold at most
+// Contract: LeeScratch(m, n) allocates, in one block (and the narrow
+// engine's in another), what every wave of a search on m x n cells needs,
+// so that the waves never allocate (std::bad_alloc when it cannot be had). The lists hold at most
 // kListCapacity entries: a front that does not fit takes the bit-row step,
 // which needs no list. The carry rows, the pass's group rows and the
 // summaries start zero; the lists and notes are written before they are
@@ -20,7 +20,8 @@
 // three carry rows of W words, rounded up to groups of four; and on rows of
 // kSummaryFrom groups or more (576 columns), two summaries of a bit per
 // group of each row in whole words: 16 bytes a row for each 16384 columns
-// or part of them, under 3% of a byte a cell (the most at 576 columns).
+// or part of them, under 3% of a byte a cell (the most at 576 columns);
+// and for a grid that the narrow engine takes, its memory (at most 1.2 MB).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,7 @@
 #include <string>
 
 #include "basics.h"
+#include "grid.h"
 #include "kernels/row.h"
 
 namespace kordavin::internal {
@@ -66,6 +68,9 @@ class LeeScratch {
   // group bits of the next wave when there is no summary.
   std::span<std::uint64_t> pass_groups;
   std::uint64_t* group_sink = nullptr;
+  // The narrow engine's memory (search/narrow.h: NarrowMemory), for a grid
+  // of a size that it takes; else none.
+  Plane narrow;
 
  private:
   struct Free {
