@@ -171,7 +171,7 @@ class Search {
     LeeResult result;
     for (std::int32_t V = 0;; ++V) {
       ++result.counts.bit_rows;
-      if (Along() || Down() || Up()) {
+      if (Along() || Pass<1>() || Pass<-1>()) {
         result.answer = {true, V};
         result.goal = Position{static_cast<std::int32_t>(m_ - 1), static_cast<std::int32_t>(goal_)};
         return result;
@@ -223,44 +223,29 @@ class Search {
     return Reached();
   }
 
-  // The slides towards higher rows, carried row by row: into row i + 1
-  // from row i's front and from what row i's slides carry on.
-  bool Down() {
+  // The slides towards higher rows (kStep 1) or lower rows (kStep -1),
+  // carried row by row: into row i + kStep from row i's front and from what
+  // row i's slides carry on.
+  template <int kStep>
+  bool Pass() {
+    constexpr int kStraight = kStep > 0 ? kDown : kUp, kRight = kStraight + 1, kLeft = kStraight + 2;
+    static_assert(kRight == (kStep > 0 ? kDownRight : kUpRight) && kLeft == (kStep > 0 ? kDownLeft : kUpLeft));
+    // The next row from i on, in the pass's order, that holds front.
+    const auto front_from = [this](std::int64_t i) { return kStep > 0 ? front_.From(i) : front_.To(i); };
     Marks marks(next_);
-    std::uint64_t down = 0, right = 0, left = 0;
-    for (std::int64_t i = front_.From(0); i != RowSet::kNone && i + 1 < m_;) {
+    std::uint64_t straight = 0, right = 0, left = 0;
+    for (std::int64_t i = front_from(kStep > 0 ? 0 : m_ - 1); i != RowSet::kNone && i + kStep >= 0 && i + kStep < m_;) {
       const std::uint64_t from = fronts_[i];
-      Row& to = At(++i);
-      down = (down | from) & to.pass[kDown];
-      right = ((right | from) << 1) & to.pass[kDownRight];
-      left = ((left | from) >> 1) & to.pass[kDownLeft];
-      to.pass[kDown] ^= down;
-      to.pass[kDownRight] ^= right;
-      to.pass[kDownLeft] ^= left;
-      if (const std::uint64_t cells = down | right | left; cells == 0) {
-        i = front_.From(i);
-      } else {
-        Gain(i, cells, marks);
-      }
-    }
-    return Reached();
-  }
-
-  // The same towards lower rows.
-  bool Up() {
-    Marks marks(next_);
-    std::uint64_t up = 0, right = 0, left = 0;
-    for (std::int64_t i = front_.To(m_ - 1); i > 0;) {
-      const std::uint64_t from = fronts_[i];
-      Row& to = At(--i);
-      up = (up | from) & to.pass[kUp];
-      right = ((right | from) << 1) & to.pass[kUpRight];
-      left = ((left | from) >> 1) & to.pass[kUpLeft];
-      to.pass[kUp] ^= up;
-      to.pass[kUpRight] ^= right;
-      to.pass[kUpLeft] ^= left;
-      if (const std::uint64_t cells = up | right | left; cells == 0) {
-        i = front_.To(i);
+      i += kStep;
+      Row& to = At(i);
+      straight = (straight | from) & to.pass[kStraight];
+      right = ((right | from) << 1) & to.pass[kRight];
+      left = ((left | from) >> 1) & to.pass[kLeft];
+      to.pass[kStraight] ^= straight;
+      to.pass[kRight] ^= right;
+      to.pass[kLeft] ^= left;
+      if (const std::uint64_t cells = straight | right | left; cells == 0) {
+        i = front_from(i);
       } else {
         Gain(i, cells, marks);
       }
