@@ -32,8 +32,10 @@
 // Cost: a grid keeps 4 bits a cell (8 with '#'). Solve and FindRoute copy
 // those bits and search on the copy, in the time and memory of the
 // kordavin program (at most a byte a cell more, two with '#'); FindRoute
-// adds 2 bits a cell for its slide counts. CheckRoute costs the cells the
-// route's slides cross.
+// adds 2 bits a cell for its slide counts. Solve on a grid of at most 64
+// columns (and 16383 rows) copies nothing: it searches the grid itself,
+// only reading it, in nine words a row (a 50 x 50 grid in a few
+// microseconds). CheckRoute costs the cells the route's slides cross.
 #pragma once
 
 #include <cstdint>

@@ -4,11 +4,12 @@
 // Contract: the answers, routes and messages are the programs'. A Grid
 // keeps the instance's bits only; each search works on a copy of them, with
 // its own scratch, so that the grid is never written by a search and calls
-// share nothing (a narrow grid's search only reads it, and needs no copy).
-// Every failure the caller can cause leaves as Error: the
+// share nothing (Solve on a narrow grid, whose engine only reads it, makes
+// no copy). Every failure the caller can cause leaves as Error: the
 // program's Failure (its what() is "NAME: reason"), a memory failure with
 // the size that did not fit, a cell outside the grid.
-// Cost: a copy of the grid's bits (O(m W)) and the search's own.
+// Cost: a copy of the grid's bits (O(m W)), but for Solve on a narrow
+// grid, and the search's own.
 // Tested by tests/library_test.cpp (answers against the plain waves on
 // random grids, every way of making a grid, the errors, two threads at
 // once) and by examples/keep_answers.cpp built against the installed
