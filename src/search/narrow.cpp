@@ -6,6 +6,8 @@
 #include <cassert>
 #include <utility>
 
+#include "kernels/fills.h"
+
 namespace kordavin::internal {
 namespace {
 
@@ -112,28 +114,6 @@ class Marks {
   std::uint64_t bits_ = 0;
 };
 
-// The cells of `open` that slides to the right enter from the cells of
-// `from` (which need not be open): the run of open cells right of each.
-// Adding the first cells entered to `open` carries through each such run
-// from its lowest entered cell to its end, clearing the cells it passes:
-// the cells that change are those entered, but for the run's other first
-// cells entered, which the sum leaves set, added back.
-std::uint64_t SlidesRight(std::uint64_t from, std::uint64_t open) {
-  const std::uint64_t entered = (from << 1) & open;
-  return ((open ^ (open + entered)) & open) | entered;
-}
-
-// To the left, which no carry runs along: a fill that doubles its reach
-// each round, through open cells only.
-std::uint64_t SlidesLeft(std::uint64_t from, std::uint64_t open) {
-  std::uint64_t reached = (from >> 1) & open, through = open;
-  for (int shift = 1; shift < 64; shift *= 2) {
-    reached |= through & (reached >> shift);
-    through &= through >> shift;
-  }
-  return reached;
-}
-
 // The memory's layout: a Row a row, then the fronts, a word a row, then
 // the two row sets' words.
 std::size_t SetWords(std::int64_t m) { return (static_cast<std::size_t>(m) + 63) / 64; }
@@ -218,7 +198,8 @@ class Search {
     Marks marks(next_);
     front_.ForEach([&](std::int64_t i) {
       const std::uint64_t from = fronts_[i], open = Open(i);
-      Gain(i, SlidesRight(from, open) | SlidesLeft(from, open), marks);
+      // The cells first entered on either side, and the runs beyond them.
+      Gain(i, FillUp((from << 1) & open, open) | FillDown((from >> 1) & open, open), marks);
     });
     return Reached();
   }
