@@ -32,4 +32,32 @@ int PlainLee(ByteGrid& s) {
   return 0;
 }
 
+std::vector<std::int32_t> PlainCounts(const ByteGrid& grid) {
+  ByteGrid s = grid;  // its cells are marked as the waves record them
+  const std::size_t n = static_cast<std::size_t>(s.n);
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(s.m) * n, -1);
+  std::vector<Position> front, next;
+  for (std::int32_t j = 0; j < s.n && s.m > 0; ++j) {
+    counts[static_cast<std::size_t>(j)] = 0;
+    front.push_back({0, j});
+  }
+  for (std::int32_t wave = 0; !front.empty(); ++wave) {
+    next.clear();
+    for (const Position p : front) {
+      for (std::size_t dir = 0; dir < 8; ++dir) {
+        for (std::int32_t in = p.i + di[dir], jn = p.j + dj[dir]; OK(s, in, jn); in += di[dir], jn += dj[dir]) {
+          char& c = s.cell(in, jn);
+          if (c == '#') continue;
+          c = '#';
+          std::int32_t& count = counts[static_cast<std::size_t>(in) * n + static_cast<std::size_t>(jn)];
+          if (count < 0) count = wave + 1;
+          next.push_back({in, jn});
+        }
+      }
+    }
+    front.swap(next);
+  }
+  return counts;
+}
+
 }  // namespace kordavin::internal

@@ -8,10 +8,19 @@
 // side by side (bench/engines_main.cpp).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "byte_grid.h"
 
 namespace kordavin::internal {
 
 int PlainLee(ByteGrid& s);
+
+// The plain waves run to their end, with no goal: m * n slide counts in row
+// order, 0 for the first row, 1 + the wave that recorded a cell, -1 for a
+// cell never recorded. The search that the library's SlideCounts is held to.
+// Reads s.m, s.n and s.a only (a as read: '1', '#' and the rest).
+std::vector<std::int32_t> PlainCounts(const ByteGrid& s);
 
 }  // namespace kordavin::internal

@@ -51,13 +51,14 @@ void Grid::AddHashWords() {
   stride = kHashSlots;
 }
 
-Grid CopyOf(const Grid& instance) {
+Grid CopyOf(const Grid& instance, std::int32_t blocked_below) {
   Grid copy;
-  copy.m = instance.m;
+  copy.m = instance.m + blocked_below;
   copy.n = instance.n;
   copy.W = instance.W;
   copy.stride = instance.stride;
-  copy.cells.Allocate(instance.Words());
+  copy.cells.Allocate(copy.Words());
+  // The rows below stay zero: blocked, and no search word set.
   std::memcpy(copy.cells.data(), instance.cells.data(), instance.Words() * sizeof(std::uint64_t));
   return copy;
 }

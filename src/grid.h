@@ -128,7 +128,8 @@ struct Grid {
 };
 
 // A grid with the cells of `instance`, which must hold no search words (a
-// grid as read); std::bad_alloc where the memory cannot be had. O(m W).
-Grid CopyOf(const Grid& instance);
+// grid as read), and `blocked_below` rows of blocked cells under its last;
+// std::bad_alloc where the memory cannot be had. O(m W).
+Grid CopyOf(const Grid& instance, std::int32_t blocked_below = 0);
 
 }  // namespace kordavin::internal

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "byte_read.h"
 #include "grids.h"
 #include "plain_waves.h"
 
@@ -74,6 +75,9 @@ TEST(Library, AnswersAndRoutesMatchThePlainWavesOnGridsMadeEveryWay) {
     }
     // The cells read back as they were given: '1', '#', everything else open.
     for (int i = 0; i < m; ++i) {
+      const std::string row = from_rows.Row(i);
+      ASSERT_EQ(row.size(), static_cast<std::size_t>(n));
+      for (int j = 0; j < n; ++j) ASSERT_EQ(row[static_cast<std::size_t>(j)], from_rows.At(i, j)) << "round " << round;
       for (int j = 0; j < n; ++j) {
         const char c = rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
         ASSERT_EQ(from_rows.At(i, j), c == '1' || c == '#' ? c : '0') << "round " << round;
@@ -126,6 +130,7 @@ TEST(Library, ErrorsTheCallerCanCauseSayWhatTheProgramsSay) {
       {"At outside", [&] { (void)grid.At(2, 0); }, "cell (2, 0) lies outside the 2 x 3 grid"},
       {"Set outside", [&] { writable.Set(0, -1, '1'); }, "cell (0, -1) lies outside the 2 x 3 grid"},
       {"SetRow outside", [&] { writable.SetRow(5, "0"); }, "row 5 lies outside the 2 x 3 grid"},
+      {"Row outside", [&] { (void)grid.Row(-1); }, "row -1 lies outside the 2 x 3 grid"},
       {"route text malformed", [&] { kordavin::CheckRouteText(grid, "2\n0 0\nzero 1\n"); },
        "route: line 3: expected a cell as two numbers \"i j\", found \"zero 1\""},
   };
@@ -182,6 +187,100 @@ TEST(Library, TwoThreadsAtOnceGiveTheSameAnswers) {
   second.join();
   EXPECT_EQ(a, alone) << "seed " << seed;
   EXPECT_EQ(b, alone) << "seed " << seed;
+}
+
+// SlideCounts against the plain waves run to their end, on grids of every
+// width the engines split at, and its tie to Solve.
+TEST(Library, SlideCountsMatchThePlainWaves) {
+  const std::uint64_t seed = 27;
+  std::mt19937_64 rng(seed);
+  for (int round = 0; round < 120; ++round) {
+    const int m = 1 + static_cast<int>(rng() % 10);
+    const int n = std::vector<int>{1, 2, 63, 64, 65, 129}[static_cast<std::size_t>(round % 6)];
+    const auto rows = testing_::RandomRows(rng, m, n, 0.3, round % 2 ? 0.1 : 0.0, false);
+    const std::string text = testing_::InstanceText(rows, m, n);
+    kordavin::internal::ByteGrid bytes;
+    kordavin::internal::ReadBytesText(bytes, text);
+    const Grid grid = Grid::FromRows(rows);
+    const std::vector<std::int32_t> counts = kordavin::SlideCounts(grid);
+    ASSERT_EQ(counts, kordavin::internal::PlainCounts(bytes)) << "seed " << seed << " round " << round << "\n"
+                                                             << testing_::Show(rows, m, n);
+    if (m >= 2) {
+      std::optional<std::int64_t> least;
+      for (int j = 0; j < n; ++j) {
+        const std::int32_t c = counts[static_cast<std::size_t>((m - 1) * n + j)];
+        if (c >= 0 && (!least || c - 1 < *least)) least = c - 1;
+      }
+      ASSERT_EQ(kordavin::Solve(grid), least) << "round " << round;
+    }
+  }
+  EXPECT_TRUE(kordavin::SlideCounts(Grid(0, 5)).empty());
+}
+
+// A grid moved from is an empty grid for every call; == compares cells,
+// whether or not a grid has ever held a '#'.
+TEST(Library, MovedFromGridsAreEmptyAndGridsCompareByCells) {
+  Grid a = Grid::FromRows({"0000", "1110", "0000", "0111"});
+  const Grid kept = a;
+  Grid b = std::move(a);
+  EXPECT_EQ(b, kept);
+  EXPECT_EQ(a.rows(), 0);
+  EXPECT_EQ(a.columns(), 0);
+  EXPECT_FALSE(kordavin::Solve(a));
+  EXPECT_TRUE(kordavin::FindRoute(a).empty());
+  EXPECT_TRUE(kordavin::SlideCounts(a).empty());
+  EXPECT_EQ(ErrorOf([&] { a.Set(0, 0, '1'); }), "cell (0, 0) lies outside the 0 x 0 grid");
+  EXPECT_EQ(Grid(a), Grid(0, 0));
+  a = kept;
+  EXPECT_EQ(kordavin::Solve(a), std::optional<std::int64_t>(2));
+
+  Grid c = kept;
+  c.Set(0, 0, '#');
+  EXPECT_NE(c, kept);
+  c.Set(0, 0, 'x');
+  EXPECT_EQ(c, kept);  // '#' words, no '#'
+  c.Set(3, 3, '0');
+  EXPECT_NE(c, kept);
+  EXPECT_NE(Grid(2, 3), Grid(3, 2));
+  EXPECT_NE(Grid(0, 3), Grid(0, 2));
+}
+
+// A serpentine of m / 2 turns: a wave a turn, on a grid large enough for
+// the second search on its own thread.
+Grid Serpentine(int m, int n) {
+  Grid grid(m, n);
+  for (int i = 1; i < m; i += 2) {
+    for (int j = 0; j < n; ++j) grid.Set(i, j, '1');
+    grid.Set(i, (i / 2) % 2 ? 0 : n - 1, '0');
+  }
+  return grid;
+}
+
+// What BetweenWaves throws leaves the call; nothing is kept, and the next
+// call answers as if none had been ended (ASan and valgrind see the rest).
+TEST(Library, WhatBetweenWavesThrowsEndsTheCall) {
+  const Grid grid = Serpentine(1101, 1000);
+  const std::optional<std::int64_t> answer = kordavin::Solve(grid);
+  ASSERT_TRUE(answer);
+  int calls = 0;
+  EXPECT_EQ(kordavin::Solve(grid, {}, [&] { ++calls; }), answer);
+  ASSERT_GT(calls, 100);
+  struct Stop {};
+  for (const int stop_at : {1, 3, calls / 2}) {
+    for (const bool one_thread : {false, true}) {
+      int k = 0;
+      const kordavin::BetweenWaves stop = [&] {
+        if (++k == stop_at) throw Stop{};
+      };
+      EXPECT_THROW(kordavin::Solve(grid, {.one_thread = one_thread}, stop), Stop) << stop_at;
+      k = 0;
+      EXPECT_THROW(kordavin::FindRoute(grid, {.one_thread = one_thread}, stop), Stop) << stop_at;
+      k = 0;
+      EXPECT_THROW(kordavin::SlideCounts(grid, {}, stop), Stop) << stop_at;
+    }
+  }
+  EXPECT_EQ(kordavin::Solve(grid), answer);
+  EXPECT_EQ(static_cast<std::int64_t>(kordavin::FindRoute(grid).size()), *answer + 2);
 }
 
 TEST(Library, VersionIsTheProgramsVersion) { EXPECT_STREQ(kordavin::Version(), KORDAVIN_VERSION); }

@@ -29,16 +29,24 @@
 // a large grid a call may run a second search on a thread of its own beside
 // the calling one; Options::one_thread keeps it on the calling thread.
 //
+// Ending a call early: the overloads that take a BetweenWaves call it on the
+// calling thread between the waves of their search; what it throws (a
+// signal seen, a deadline passed) leaves the call with everything the call
+// allocated given back, and the grid as it was.
+//
 // Cost: a grid keeps 4 bits a cell (8 with '#'). Solve and FindRoute copy
 // those bits and search on the copy, in the time and memory of the
 // kordavin program (at most a byte a cell more, two with '#'); FindRoute
 // adds 2 bits a cell for its slide counts. Solve on a grid of at most 64
 // columns (and 16383 rows) copies nothing: it searches the grid itself,
 // only reading it, in nine words a row (a 50 x 50 grid in a few
-// microseconds). CheckRoute costs the cells the route's slides cross.
+// microseconds). SlideCounts searches a copy as Solve does, through every
+// wave, and returns 4 bytes a cell. CheckRoute costs the cells the route's
+// slides cross.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -88,6 +96,7 @@ class KORDAVIN_API Grid {
 
   Grid(const Grid& other);
   Grid& operator=(const Grid& other);
+  // A grid moved from is a 0 x 0 grid, good for every call.
   Grid(Grid&& other) noexcept;
   Grid& operator=(Grid&& other) noexcept;
   ~Grid();
@@ -96,6 +105,8 @@ class KORDAVIN_API Grid {
   std::int32_t columns() const;
   // '1' (blocked), '#', or '0' (any other open cell). Error outside the grid.
   char At(std::int32_t row, std::int32_t column) const;
+  // Row `row` as At reads each of its cells: n bytes. Error outside.
+  std::string Row(std::int32_t row) const;
   // The cell becomes blocked for '1', '#' for '#', open for any other byte.
   // Error outside the grid.
   void Set(std::int32_t row, std::int32_t column, char cell);
@@ -111,20 +122,42 @@ class KORDAVIN_API Grid {
   // Room for m x n cells, size checked, no row written yet.
   static std::unique_ptr<Bits> Allocated(std::int32_t rows, std::int32_t columns);
   friend const Bits& BitsOf(const Grid& grid);
-  std::unique_ptr<Bits> bits_;
+  std::unique_ptr<Bits> bits_;  // null once moved from: a 0 x 0 grid
 };
+
+// The same size and the same cell in every place ('1', '#' or open).
+KORDAVIN_API bool operator==(const Grid& a, const Grid& b);
 
 struct Options {
   // Search on the calling thread only (a caller with a pool of its own).
   bool one_thread = false;
 };
 
+// Called between the waves of a search, on the calling thread (see
+// "Ending a call early" above). Grids of up to 64 columns and 16383 rows,
+// whose searches take milliseconds at most, are searched without a call.
+using BetweenWaves = std::function<void()>;
+
 // The fewest slides minus one, or none where no slides reach the last row.
 KORDAVIN_API std::optional<std::int64_t> Solve(const Grid& grid, const Options& options = {});
+KORDAVIN_API std::optional<std::int64_t> Solve(const Grid& grid, const Options& options,
+                                               const BetweenWaves& between_waves);
 
 // One shortest route: its start in the first row, each stop, and its goal
 // in the last row (the answer + 2 cells); empty where there is none.
 KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& options = {});
+KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& options, const BetweenWaves& between_waves);
+
+// Every cell's slide count, m x n in row order (cell (i, j) at i * n + j):
+// 0 for each cell of the first row (a start, whatever it holds); for every
+// other cell that a route may stop on, the fewest slides from the first row
+// that stop there; -1 for the rest (blocked, '#', or never reached). The
+// search runs to its end, not to the first goal: for m >= 2, Solve is the
+// least count in the last row less one, none where all of the last row is
+// -1. One search on the calling thread (Options::one_thread changes
+// nothing).
+KORDAVIN_API std::vector<std::int32_t> SlideCounts(const Grid& grid, const Options& options = {},
+                                                   const BetweenWaves& between_waves = {});
 
 struct RouteCheck {
   bool valid = false;

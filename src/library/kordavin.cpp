@@ -16,6 +16,7 @@
 // package in CI.
 #include "kordavin/kordavin.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "read.h"
 #include "route/check.h"
 #include "route/route_text.h"
+#include "search/count_map.h"
 #include "search/lee.h"
 #include "search/narrow.h"
 #include "search/scratch.h"
@@ -37,7 +39,15 @@ struct Grid::Bits {
   internal::Grid grid;
 };
 
-const Grid::Bits& BitsOf(const Grid& grid) { return *grid.bits_; }
+// A grid moved from has no bits: it reads as the empty grid.
+const Grid::Bits& BitsOf(const Grid& grid) {
+  static const Grid::Bits kEmpty = [] {
+    Grid::Bits bits;
+    bits.grid.Allocate(0, 0);
+    return bits;
+  }();
+  return grid.bits_ ? *grid.bits_ : kEmpty;
+}
 
 namespace {
 
@@ -65,10 +75,28 @@ auto Guarded(const internal::Grid& g, Work work) -> decltype(work()) {
   }
 }
 
-internal::LeeOptions LeeOptionsOf(const Options& options) {
+// The caller's BetweenWaves as the search's hook.
+class CallerCheck final : public internal::WaveCheck {
+ public:
+  explicit CallerCheck(const BetweenWaves& between_waves) : between_waves_(between_waves) {}
+  void Check() override { between_waves_(); }
+
+ private:
+  const BetweenWaves& between_waves_;
+};
+
+internal::LeeOptions LeeOptionsOf(const Options& options, CallerCheck* check) {
   internal::LeeOptions lee;
   if (options.one_thread) lee.ends = internal::Ends::kFirstRow;
+  lee.between_waves = check;
   return lee;
+}
+
+// The hook for `between_waves`, where there is one.
+std::optional<CallerCheck> CheckOf(const BetweenWaves& between_waves) {
+  std::optional<CallerCheck> check;
+  if (between_waves) check.emplace(between_waves);
+  return check;
 }
 
 }  // namespace
@@ -123,7 +151,7 @@ Grid Grid::FromText(std::string_view text, const std::string& name) {
 }
 
 Grid::Grid(const Grid& other) : bits_(std::make_unique<Bits>()) {
-  const internal::Grid& from = other.bits_->grid;
+  const internal::Grid& from = BitsOf(other).grid;
   Guarded(from, [&] { bits_->grid = internal::CopyOf(from); });
 }
 
@@ -136,18 +164,41 @@ Grid::Grid(Grid&& other) noexcept = default;
 Grid& Grid::operator=(Grid&& other) noexcept = default;
 Grid::~Grid() = default;
 
-std::int32_t Grid::rows() const { return bits_->grid.m; }
-std::int32_t Grid::columns() const { return bits_->grid.n; }
+std::int32_t Grid::rows() const { return BitsOf(*this).grid.m; }
+std::int32_t Grid::columns() const { return BitsOf(*this).grid.n; }
 
 char Grid::At(std::int32_t row, std::int32_t column) const {
-  const internal::Grid& g = bits_->grid;
+  const internal::Grid& g = BitsOf(*this).grid;
   if (row < 0 || row >= g.m || column < 0 || column >= g.n) throw Error(OutsideMessage(g, row, column));
   return !g.Open(row, column) ? '1' : g.Hash(row, column) ? '#' : '0';
 }
 
+std::string Grid::Row(std::int32_t row) const {
+  const internal::Grid& g = BitsOf(*this).grid;
+  if (row < 0 || row >= g.m) {
+    throw Error("row " + std::to_string(row) + " lies outside the " + std::to_string(g.m) + " x " +
+                std::to_string(g.n) + " grid");
+  }
+  std::string cells(static_cast<std::size_t>(g.n), '0');
+  for (std::size_t w = 0; w < g.W; ++w) {
+    const std::size_t at = (static_cast<std::size_t>(row) * g.W + w) * g.stride;
+    const std::uint64_t blocked = ~g.cells.data()[at + internal::kOpen];
+    const std::uint64_t hash = g.has_hash() ? g.hash_words()[at + internal::kHash] : 0;
+    const std::size_t end = std::min<std::size_t>(64, static_cast<std::size_t>(g.n) - 64 * w);
+    for (std::size_t b = 0; b < end; ++b) {
+      const std::uint64_t bit = std::uint64_t{1} << b;
+      if (blocked & bit) cells[64 * w + b] = '1';
+      else if (hash & bit) cells[64 * w + b] = '#';
+    }
+  }
+  return cells;
+}
+
 void Grid::Set(std::int32_t row, std::int32_t column, char cell) {
+  if (row < 0 || row >= rows() || column < 0 || column >= columns()) {
+    throw Error(OutsideMessage(BitsOf(*this).grid, row, column));
+  }
   internal::Grid& g = bits_->grid;
-  if (row < 0 || row >= g.m || column < 0 || column >= g.n) throw Error(OutsideMessage(g, row, column));
   if (cell == '#') Guarded(g, [&] { g.AddHashWords(); });
   const std::size_t at = g.At(row, column) * g.stride;
   const std::uint64_t bit = internal::Grid::BitOf(column);
@@ -160,16 +211,33 @@ void Grid::Set(std::int32_t row, std::int32_t column, char cell) {
 }
 
 void Grid::SetRow(std::int32_t row, std::string_view cells) {
-  internal::Grid& g = bits_->grid;
-  if (row < 0 || row >= g.m) {
-    throw Error("row " + std::to_string(row) + " lies outside the " + std::to_string(g.m) + " x " +
-                std::to_string(g.n) + " grid");
+  if (row < 0 || row >= rows()) {
+    throw Error("row " + std::to_string(row) + " lies outside the " + std::to_string(rows()) + " x " +
+                std::to_string(columns()) + " grid");
   }
+  internal::Grid& g = bits_->grid;
   Guarded(g, [&] { internal::WriteRow(g, row, cells); });
 }
 
-std::optional<std::int64_t> Solve(const Grid& grid, const Options& options) {
+bool operator==(const Grid& a, const Grid& b) {
+  const internal::Grid &x = BitsOf(a).grid, &y = BitsOf(b).grid;
+  if (x.m != y.m || x.n != y.n) return false;
+  // The padding bits past column n - 1 are 0 in both; a grid with '#'
+  // words may hold no '#'.
+  for (std::size_t at = 0; at < static_cast<std::size_t>(x.m) * x.W; ++at) {
+    if (x.cells.data()[at * x.stride + internal::kOpen] != y.cells.data()[at * y.stride + internal::kOpen]) return false;
+    const std::uint64_t hx = x.has_hash() ? x.hash_words()[at * x.stride + internal::kHash] : 0;
+    const std::uint64_t hy = y.has_hash() ? y.hash_words()[at * y.stride + internal::kHash] : 0;
+    if (hx != hy) return false;
+  }
+  return true;
+}
+
+std::optional<std::int64_t> Solve(const Grid& grid, const Options& options) { return Solve(grid, options, {}); }
+
+std::optional<std::int64_t> Solve(const Grid& grid, const Options& options, const BetweenWaves& between_waves) {
   const internal::Grid& instance = BitsOf(grid).grid;
+  std::optional<CallerCheck> check = CheckOf(between_waves);
   const internal::Answer answer = Guarded(instance, [&] {
     // The narrow engine only reads the grid and needs no scratch.
     if (internal::NarrowFits(instance)) {
@@ -178,23 +246,36 @@ std::optional<std::int64_t> Solve(const Grid& grid, const Options& options) {
     }
     internal::Grid g = internal::CopyOf(instance);
     internal::LeeScratch scratch(g.m, g.n);
-    return internal::Lee(g, scratch, LeeOptionsOf(options)).answer;
+    return internal::Lee(g, scratch, LeeOptionsOf(options, check ? &*check : nullptr)).answer;
   });
   if (!answer.found) return std::nullopt;
   return answer.V;
 }
 
-std::vector<Cell> FindRoute(const Grid& grid, const Options& options) {
+std::vector<Cell> FindRoute(const Grid& grid, const Options& options) { return FindRoute(grid, options, {}); }
+
+std::vector<Cell> FindRoute(const Grid& grid, const Options& options, const BetweenWaves& between_waves) {
   const internal::Grid& instance = BitsOf(grid).grid;
+  std::optional<CallerCheck> check = CheckOf(between_waves);
   const internal::Route route = Guarded(instance, [&] {
     internal::Grid g = internal::CopyOf(instance);
     internal::LeeScratch scratch(g.m, g.n);
-    return internal::FindRoute(g, scratch, LeeOptionsOf(options));
+    return internal::FindRoute(g, scratch, LeeOptionsOf(options, check ? &*check : nullptr));
   });
   std::vector<Cell> cells;
   cells.reserve(route.cells.size());
   for (const internal::Position& p : route.cells) cells.push_back({p.i, p.j});
   return cells;
+}
+
+std::vector<std::int32_t> SlideCounts(const Grid& grid, const Options& options, const BetweenWaves& between_waves) {
+  const internal::Grid& instance = BitsOf(grid).grid;
+  std::optional<CallerCheck> check = CheckOf(between_waves);
+  return Guarded(instance, [&] {
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(instance.m) * static_cast<std::size_t>(instance.n));
+    internal::CountMap(instance, counts.data(), LeeOptionsOf(options, check ? &*check : nullptr));
+    return counts;
+  });
 }
 
 RouteCheck CheckRouteText(const Grid& grid, std::string_view text, const std::string& name) {

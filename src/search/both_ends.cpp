@@ -93,6 +93,9 @@ class BothEnds {
   Answer Run() {
     if (from_last_->Exhausted()) return {false, from_first_.V()};  // no open cell in the last row
     for (;;) {
+      // Here no wave of the last row's search is under way: what the hook
+      // throws leaves nothing on the side thread.
+      if (options_.between_waves != nullptr) options_.between_waves->Check();
       // A wave of each while the first row's waves are large, side by side
       // on the side thread; else the first row's alone. On small waves, as
       // in a maze, the last row's cost about as much as the first row's, and

@@ -24,6 +24,16 @@ enum class Ends {
 };
 inline constexpr double kBothEndsFrom = 1 << 20;
 
+// A caller's hook between two waves of the first row's search (LeeOptions::
+// between_waves): Check may throw to end a long search.
+class WaveCheck {
+ public:
+  virtual void Check() = 0;
+
+ protected:
+  ~WaveCheck() = default;
+};
+
 inline constexpr double kAlwaysPerCell = std::numeric_limits<double>::infinity();
 inline constexpr double kAlwaysBitRows = 0.0;
 
@@ -63,6 +73,13 @@ struct LeeOptions {
   // invariant that search/wave_state.h states) and throw std::logic_error naming
   // the first one broken. O(m W) a wave: for tests on small grids.
   bool verify_waves = false;
+  // Asked before each wave of the first row's search but its first, on the
+  // thread that runs them, and never while a wave of the last row's search
+  // is under way on the side thread; what it throws leaves Lee, the
+  // search's memory given back. Not asked by the narrow engine, whose
+  // grids take milliseconds. Null: no one. It ends a search, never changes
+  // its answer.
+  WaveCheck* between_waves = nullptr;
 };
 
 // Waves that each step ran, both searches' together: for the benchmark. A

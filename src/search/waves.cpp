@@ -16,7 +16,8 @@ Waves::Waves(const Planes& planes, LeeScratch& scratch, const LeeOptions& option
       choice_(options),
       kernels_(ActiveKernels()),
       hand_over_after_(options.hand_over_after),
-      verify_(options.verify_waves) {}
+      verify_(options.verify_waves),
+      between_waves_(start == StartRow::kFirst ? options.between_waves : nullptr) {}
 
 Waves::Opening Waves::Begin() {
   const Opening opening = state_.Begin();
@@ -59,6 +60,7 @@ bool Waves::Wave(const Prediction& predicted) {
 
 bool Waves::RunToEnd() {
   while (!Exhausted()) {
+    if (between_waves_ != nullptr) between_waves_->Check();
     if (Wave()) return true;
   }
   return false;

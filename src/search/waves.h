@@ -47,7 +47,8 @@ class Waves {
   bool Wave(const Prediction& predicted);
   bool Wave() { return Wave(Predict()); }
 
-  // Waves until one reaches the goal row (true) or none gains a cell.
+  // Waves until one reaches the goal row (true) or none gains a cell; for
+  // the first row's search, LeeOptions::between_waves is asked before each.
   bool RunToEnd();
 
   // See WaveState::edge_row.
@@ -72,6 +73,7 @@ class Waves {
   const Kernels& kernels_;
   const std::int64_t hand_over_after_;
   const bool verify_;
+  WaveCheck* const between_waves_;  // the first row's search's only
   WaveCounts counts_;
   FrontSink* sink_ = nullptr;
 };
