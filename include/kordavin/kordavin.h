@@ -50,6 +50,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -158,6 +159,11 @@ KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& option
 // nothing).
 KORDAVIN_API std::vector<std::int32_t> SlideCounts(const Grid& grid, const Options& options = {},
                                                    const BetweenWaves& between_waves = {});
+// The same into `counts`, which must hold m x n entries (Error otherwise):
+// for memory of the caller's, which need not be initialised (the vector's
+// is, a pass more over 4 bytes a cell).
+KORDAVIN_API void SlideCounts(const Grid& grid, std::span<std::int32_t> counts, const Options& options = {},
+                              const BetweenWaves& between_waves = {});
 
 struct RouteCheck {
   bool valid = false;

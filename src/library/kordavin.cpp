@@ -269,13 +269,22 @@ std::vector<Cell> FindRoute(const Grid& grid, const Options& options, const Betw
 }
 
 std::vector<std::int32_t> SlideCounts(const Grid& grid, const Options& options, const BetweenWaves& between_waves) {
+  std::vector<std::int32_t> counts;
+  Guarded(BitsOf(grid).grid, [&] { counts.resize(static_cast<std::size_t>(grid.rows()) * static_cast<std::size_t>(grid.columns())); });
+  SlideCounts(grid, counts, options, between_waves);
+  return counts;
+}
+
+void SlideCounts(const Grid& grid, std::span<std::int32_t> counts, const Options& options,
+                 const BetweenWaves& between_waves) {
   const internal::Grid& instance = BitsOf(grid).grid;
+  const std::size_t cells = static_cast<std::size_t>(instance.m) * static_cast<std::size_t>(instance.n);
+  if (counts.size() != cells) {
+    throw Error("the slide counts of a " + std::to_string(instance.m) + " x " + std::to_string(instance.n) +
+                " grid take " + std::to_string(cells) + " entries, not " + std::to_string(counts.size()));
+  }
   std::optional<CallerCheck> check = CheckOf(between_waves);
-  return Guarded(instance, [&] {
-    std::vector<std::int32_t> counts(static_cast<std::size_t>(instance.m) * static_cast<std::size_t>(instance.n));
-    internal::CountMap(instance, counts.data(), LeeOptionsOf(options, check ? &*check : nullptr));
-    return counts;
-  });
+  Guarded(instance, [&] { internal::CountMap(instance, counts.data(), LeeOptionsOf(options, check ? &*check : nullptr)); });
 }
 
 RouteCheck CheckRouteText(const Grid& grid, std::string_view text, const std::string& name) {

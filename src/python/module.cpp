@@ -1,193 +1,343 @@
-// module.cpp - the Python module `kordavin` over the library
-// (include/kordavin/kordavin.h): solve, route and check, for scripts that
-// make and check grids by the thousand.
+// module.cpp - the extension kordavin._kordavin, under the package kordavin
+// (src/python/kordavin/__init__.py, which holds the documented functions):
+// the grid class, the searches and the check over the library
+// (include/kordavin/kordavin.h).
 //
-// Contract: a grid is a list of str (a character a cell: '1' blocked, '#'
-// open but never a stop, any other character open; shorter rows are open
-// past their end), a bytes object in the input file's format, or a 2-D
-// NumPy array: uint8 of the characters, or bool with True for blocked. The
-// answers and the error lines are the library's, the errors as
-// kordavin.Error, a ValueError. The search runs without the GIL, so that
-// threads solve at once; the module keeps nothing between calls.
-// Cost: the grid packed into bits (a pass over its cells), then the
-// library's search. Tested by tests/python/test_kordavin.py.
+// Contract: every function takes a grid in any form of grid_source.h; the
+// answers and error lines are the library's, its errors kordavin.Error (a
+// ValueError). A short search (ReleasePays) keeps the GIL: releasing it
+// costs more than the search, and threads that release it on such grids
+// run slower together than one alone. A longer one runs
+// without it, and from kWatchFrom cells with a SignalWatch, so that Ctrl-C
+// ends it within a tick and a wave. solve_many is batch.h's. The module
+// keeps nothing between calls.
+// Cost: the grid's packing (none for a Grid) and the library's search.
+// Tested by tests/python/test_kordavin.py.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <kordavin/kordavin.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <limits>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "python/batch.h"
+#include "python/grid_source.h"
+#include "python/signal_watch.h"
+
 namespace py = pybind11;
 
+namespace kordavin::python {
 namespace {
 
-// A row of str as one byte a cell: its own UTF-8 bytes where it is ASCII
-// (no copy: the str keeps them while it lives), else '1', '#' or '0' for
-// each code point, kept in `converted`.
-std::string_view RowBytes(const py::handle& row, std::deque<std::string>& converted) {
-  if (!py::isinstance<py::str>(row)) throw py::type_error("a grid given as a list holds str rows");
-  Py_ssize_t size = 0;
-  const char* utf8 = PyUnicode_AsUTF8AndSize(row.ptr(), &size);
-  if (utf8 == nullptr) throw py::error_already_set();
-  const std::string_view bytes(utf8, static_cast<std::size_t>(size));
-  if (PyUnicode_GET_LENGTH(row.ptr()) == size) return bytes;
-  std::string& cells = converted.emplace_back();
-  for (const char c : bytes) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u & 0xC0) == 0x80) continue;  // a continuation byte: the same code point
-    cells += c == '1' || c == '#' ? c : '0';
-  }
-  return cells;
+// Cells from which a search runs without the GIL: where it takes some
+// 30 us, as on a 65 x 65 grid (the wide engine), or a 512 x 64 one (the
+// narrow engine, several times faster a cell). Below, four threads that let
+// the GIL go around each search run at a quarter of one thread's pace, as
+// the GIL changes hands after every call; from there on, at 2 to 4 times
+// (bench/calls.py --threads; --release-from moves these, through
+// _set_release_from, to find where).
+std::int64_t kWideReleaseFrom = std::int64_t{1} << 12;
+std::int64_t kNarrowReleaseFrom = std::int64_t{1} << 15;
+// Cells (or bytes of text) from which a grid is packed without the GIL.
+constexpr std::int64_t kPackReleaseFrom = std::int64_t{1} << 16;
+
+// Whether the source's search (with its packing: the less a call holds
+// the GIL, the less its threads wait for it) runs without the GIL. A text,
+// whose columns are not known before it is read, counts as wide.
+bool ReleasePays(const GridSource& source) {
+  const bool narrow = source.columns() >= 0 && source.columns() <= 64;
+  return source.cells() >= (narrow ? kNarrowReleaseFrom : kWideReleaseFrom);
+}
+// Cells from which a search is watched for signals: below, the slowest
+// grids per cell (a turn at every cell) take under 50 ms.
+constexpr std::int64_t kWatchFrom = std::int64_t{1} << 21;
+// Routes (cells, or bytes of text) from which a check runs without the GIL.
+constexpr std::int64_t kReleaseCheckFrom = std::int64_t{1} << 16;
+
+// The source's grid, packed without the GIL where it is large.
+const kordavin::Grid& Packed(GridSource& source) {
+  if (source.cells() < kPackReleaseFrom) return source.Pack();
+  const py::gil_scoped_release unlocked;
+  return source.Pack();
 }
 
-kordavin::Grid FromArray(const py::array& array) {
-  if (array.ndim() != 2) throw py::type_error("a grid given as an array has two dimensions");
-  const py::dtype dtype = array.dtype();
-  const bool is_bool = dtype.kind() == 'b';
-  if (!(is_bool || (dtype.kind() == 'u' && dtype.itemsize() == 1))) {
-    throw py::type_error("a grid given as an array holds uint8 or bool");
+// search(grid, between_waves) on the source's grid: with the GIL on a small
+// grid, without it and watched for signals on a long one.
+template <class Search>
+auto Searched(GridSource& source, Search search) {
+  if (!ReleasePays(source)) return search(source.Pack(), kordavin::BetweenWaves{});
+  std::optional<SignalWatch> watch;
+  if (source.cells() >= kWatchFrom) watch.emplace();
+  try {
+    const py::gil_scoped_release unlocked;
+    return search(source.Pack(), watch ? watch->Hook() : kordavin::BetweenWaves{});
+  } catch (const Interrupted&) {
+    throw py::error_already_set();
   }
-  if (array.shape(0) > INT32_MAX || array.shape(1) > INT32_MAX) {
-    throw kordavin::Error("grid: more than 2147483647 rows or columns");
-  }
-  const auto rows = static_cast<std::int32_t>(array.shape(0)), columns = static_cast<std::int32_t>(array.shape(1));
-  // C order, so that each row is n bytes in a row; a copy only where the
-  // array is not already so.
-  const auto bytes = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>::ensure(array);
-  if (!bytes) throw py::error_already_set();
-  const auto* data = reinterpret_cast<const char*>(bytes.data());
-  auto row_of = [&](std::int32_t i) {
-    return std::string_view(data + static_cast<std::size_t>(i) * static_cast<std::size_t>(columns),
-                            static_cast<std::size_t>(columns));
-  };
-  if (!is_bool) {  // the array's own rows, read in place
-    std::vector<std::string_view> views;
-    views.reserve(static_cast<std::size_t>(rows));
-    for (std::int32_t i = 0; i < rows; ++i) views.push_back(row_of(i));
-    if (rows > 0) return kordavin::Grid::FromRows(views);
-    return kordavin::Grid(0, columns);
-  }
-  kordavin::Grid grid(rows, columns);
-  std::string row;
-  for (std::int32_t i = 0; i < rows; ++i) {
-    const std::string_view cells = row_of(i);
-    row.assign(cells.size(), '0');
-    for (std::size_t j = 0; j < cells.size(); ++j) {
-      if (cells[j] != 0) row[j] = '1';
-    }
-    grid.SetRow(i, row);
-  }
-  return grid;
 }
 
-kordavin::Grid GridOf(const py::object& grid) {
-  if (py::isinstance<py::bytes>(grid)) {
-    char* data = nullptr;
-    Py_ssize_t size = 0;
-    if (PyBytes_AsStringAndSize(grid.ptr(), &data, &size) != 0) throw py::error_already_set();
-    return kordavin::Grid::FromText(std::string_view(data, static_cast<std::size_t>(size)), "bytes");
-  }
-  // Only an object that says it is an array is asked whether it is NumPy's:
-  // the question imports NumPy, which the module does not need otherwise.
-  if (py::hasattr(grid, "__array_interface__") && py::isinstance<py::array>(grid)) {
-    return FromArray(grid.cast<py::array>());
-  }
-  if (py::isinstance<py::list>(grid) || py::isinstance<py::tuple>(grid)) {
-    std::vector<std::string_view> rows;
-    std::deque<std::string> converted;
-    for (const py::handle row : grid) rows.push_back(RowBytes(row, converted));
-    return kordavin::Grid::FromRows(rows);
-  }
-  throw py::type_error("a grid is a list of str, bytes in the input file's format, or a 2-D uint8 or bool array");
+py::object RouteList(const std::vector<kordavin::Cell>& cells) {
+  if (cells.empty()) return py::none();
+  py::list route(cells.size());
+  for (std::size_t k = 0; k < cells.size(); ++k) route[k] = py::make_tuple(cells[k].row, cells[k].column);
+  return route;
 }
 
-std::vector<kordavin::Cell> RouteOf(const py::object& route) {
+std::vector<kordavin::Cell> RouteOf(py::handle route) {
   std::vector<kordavin::Cell> cells;
-  for (const py::handle item : route) {
+  for (const py::handle item : py::iter(route)) {
     std::tuple<std::int64_t, std::int64_t> pair;
     try {
       pair = item.cast<std::tuple<std::int64_t, std::int64_t>>();
     } catch (const py::cast_error&) {
-      throw py::type_error("a route is a list of (row, column) pairs of integers, or route text");
+      throw py::type_error("a route is route text (str or bytes) or an iterable of (row, column) pairs of integers; "
+                           "item " + std::to_string(cells.size()) + " is " + std::string(py::repr(item)));
     }
     const auto [row, column] = pair;
     // A cell beyond 32 bits lies outside every grid: kept outside, not wrapped.
     auto clamp = [](std::int64_t x) {
-      return static_cast<std::int32_t>(x < INT32_MIN ? INT32_MIN : x > INT32_MAX ? INT32_MAX : x);
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(x, std::numeric_limits<std::int32_t>::min(),
+                                                                std::numeric_limits<std::int32_t>::max()));
     };
     cells.push_back({clamp(row), clamp(column)});
   }
   return cells;
 }
 
-}  // namespace
+py::tuple CheckedTuple(const kordavin::RouteCheck& check) { return py::make_tuple(check.valid, check.slides, check.fault); }
 
-PYBIND11_MODULE(kordavin, m) {
-  m.doc() =
-      "The fewest straight slides that bring a piece from the first row of a grid onto its last row.\n\n"
-      "A grid is a list of str (a character a cell: '1' blocked, '#' open but never a stopping place, any\n"
-      "other character open), bytes in the input file's format (\"M N\" and M row words), or a 2-D NumPy\n"
-      "array of uint8 (the characters) or bool (True for blocked).";
+py::tuple Check(py::handle grid, py::handle route) {
+  GridSource source = GridSource::Of(grid);
+  const kordavin::Grid& g = source.Pack();
+  if (PyUnicode_Check(route.ptr()) || PyBytes_Check(route.ptr())) {
+    std::string_view text;
+    if (PyUnicode_Check(route.ptr())) {
+      Py_ssize_t size = 0;
+      const char* utf8 = PyUnicode_AsUTF8AndSize(route.ptr(), &size);
+      if (utf8 == nullptr) throw py::error_already_set();
+      text = std::string_view(utf8, static_cast<std::size_t>(size));
+    } else {
+      text = std::string_view(PyBytes_AS_STRING(route.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(route.ptr())));
+    }
+    if (static_cast<std::int64_t>(text.size()) < kReleaseCheckFrom) return CheckedTuple(kordavin::CheckRouteText(g, text));
+    kordavin::RouteCheck check;
+    {
+      const py::gil_scoped_release unlocked;
+      check = kordavin::CheckRouteText(g, text);
+    }
+    return CheckedTuple(check);
+  }
+  const std::vector<kordavin::Cell> cells = RouteOf(route);
+  if (static_cast<std::int64_t>(cells.size()) < kReleaseCheckFrom) return CheckedTuple(kordavin::CheckRoute(g, cells));
+  kordavin::RouteCheck check;
+  {
+    const py::gil_scoped_release unlocked;
+    check = kordavin::CheckRoute(g, cells);
+  }
+  return CheckedTuple(check);
+}
+
+py::array_t<std::int32_t> SlideCountMap(py::handle grid) {
+  GridSource source = GridSource::Of(grid);
+  const kordavin::Grid& g = Packed(source);
+  // NumPy's memory, untouched: the counts are its first writes.
+  py::array_t<std::int32_t> counts({py::ssize_t{g.rows()}, py::ssize_t{g.columns()}});
+  const std::span<std::int32_t> out(counts.mutable_data(), static_cast<std::size_t>(counts.size()));
+  Searched(source, [out](const kordavin::Grid& packed, const kordavin::BetweenWaves& between_waves) {
+    kordavin::SlideCounts(packed, out, {}, between_waves);
+    return 0;
+  });
+  return counts;
+}
+
+// ---- kordavin.Grid
+
+std::pair<std::int32_t, std::int32_t> CellIndex(const GridBox& box, py::handle index) {
+  const kordavin::Grid& g = box.grid;
+  std::int64_t i = 0, j = 0;
+  try {
+    std::tie(i, j) = index.cast<std::tuple<std::int64_t, std::int64_t>>();
+  } catch (const py::cast_error&) {
+    throw py::type_error("a cell of a Grid is indexed by (row, column), not " + std::string(py::repr(index)));
+  }
+  const std::int64_t row = i < 0 ? i + g.rows() : i, column = j < 0 ? j + g.columns() : j;
+  if (row < 0 || row >= g.rows() || column < 0 || column >= g.columns()) {
+    throw py::index_error("cell (" + std::to_string(i) + ", " + std::to_string(j) + ") lies outside the " +
+                          std::to_string(g.rows()) + " x " + std::to_string(g.columns()) + " grid");
+  }
+  return {static_cast<std::int32_t>(row), static_cast<std::int32_t>(column)};
+}
+
+int CodeOf(char cell) { return cell == '1' ? 1 : cell == '#' ? 2 : 0; }
+
+// A cell's new value: a code (0, 1, 2; bool) or one character.
+char CellOf(py::handle value) {
+  PyObject* const o = value.ptr();
+  if ((PyUnicode_Check(o) && PyUnicode_GET_LENGTH(o) == 1) || (PyBytes_Check(o) && PyBytes_GET_SIZE(o) == 1)) {
+    const std::uint32_t c = PyUnicode_Check(o) ? PyUnicode_READ_CHAR(o, 0)
+                                               : static_cast<unsigned char>(PyBytes_AS_STRING(o)[0]);
+    return c == '1' ? '1' : c == '#' ? '#' : '0';
+  }
+  if (PyIndex_Check(o) && !PyUnicode_Check(o)) {
+    const auto code = py::reinterpret_steal<py::object>(PyNumber_Index(o));
+    if (!code) throw py::error_already_set();
+    const long long c = PyLong_AsLongLong(code.ptr());
+    if (c == -1 && PyErr_Occurred()) PyErr_Clear();
+    if (c >= 0 && c <= 2) return "01#"[c];
+    throw kordavin::Error("a cell code is 0 (open), 1 (blocked) or 2 ('#'), not " + std::string(py::repr(value)));
+  }
+  throw py::type_error("a cell is set to a code (0 open, 1 blocked, 2 '#') or one character, not " +
+                       std::string(py::repr(value)));
+}
+
+py::bytes TextOf(const kordavin::Grid& g) {
+  std::string text = std::to_string(g.rows()) + " " + std::to_string(g.columns()) + "\n";
+  if (g.columns() > 0) {
+    text.reserve(text.size() + static_cast<std::size_t>(g.rows()) * (static_cast<std::size_t>(g.columns()) + 1));
+    for (std::int32_t i = 0; i < g.rows(); ++i) (text += g.Row(i)) += '\n';
+  }
+  return py::bytes(text);
+}
+
+// Grids of up to this many cells print as the call that makes them.
+constexpr std::int64_t kReprCells = 10000;
+
+std::string ReprOf(const kordavin::Grid& g) {
+  const std::int64_t cells = std::int64_t{g.rows()} * g.columns();
+  if (cells > kReprCells) {
+    return "<kordavin.Grid of " + std::to_string(g.rows()) + " x " + std::to_string(g.columns()) + " cells>";
+  }
+  if (g.rows() == 0 && g.columns() > 0) return "kordavin.Grid(" + std::string(py::repr(TextOf(g))) + ")";
+  std::string repr = "kordavin.Grid([";
+  for (std::int32_t i = 0; i < g.rows(); ++i) (((repr += i > 0 ? ", '" : "'") += g.Row(i)) += "'");
+  return repr + "])";
+}
+
+constexpr char kGridDoc[] = R"(A grid packed once, for many questions: 4 bits a cell (8 with '#').
+
+Grid(cells=()) takes a grid in any form the functions take (see the package's
+docstring), a Grid included (a copy). Every function takes a Grid as it
+takes the raw forms, without packing it again.
+
+Attributes
+----------
+rows, columns : int
+    The grid's size; shape is (rows, columns).
+
+Indexing ``grid[i, j]`` reads a cell's code (0 open, 1 blocked, 2 '#') and
+sets it from a code or one character; negative indices count from the end.
+A cell cannot be set while a search on another thread reads the grid
+(BufferError). Grids compare with ``==`` cell by cell, pickle, and print as
+the call that makes them (up to 10000 cells).
+
+Examples
+--------
+>>> import kordavin
+>>> grid = kordavin.Grid(["0000", "1110", "0000", "0111"])
+>>> grid.shape, grid[1, 0], kordavin.solve(grid)
+((4, 4), 1, 2)
+>>> grid[1, 0] = 0
+>>> kordavin.solve(grid)
+0
+)";
+
+}  // namespace
+}  // namespace kordavin::python
+
+PYBIND11_MODULE(_kordavin, m) {
+  using namespace kordavin::python;
+  m.doc() = "The extension under the package kordavin: use the package.";
   m.attr("__version__") = py::str(kordavin::Version());
+  m.def("_set_release_from", [](std::int64_t wide, std::int64_t narrow) {
+    kWideReleaseFrom = wide;
+    kNarrowReleaseFrom = narrow;
+  });
   py::register_exception<kordavin::Error>(m, "Error", PyExc_ValueError);
+
+  py::class_<GridBox>(m, "Grid", kGridDoc)
+      .def(py::init([](py::handle cells) {
+             GridSource source = GridSource::Of(cells);
+             if (source.cells() < kPackReleaseFrom) return std::make_unique<GridBox>(source.Take());
+             const py::gil_scoped_release unlocked;
+             return std::make_unique<GridBox>(source.Take());
+           }),
+           py::arg("cells") = py::tuple())
+      .def_property_readonly("rows", [](const GridBox& b) { return b.grid.rows(); })
+      .def_property_readonly("columns", [](const GridBox& b) { return b.grid.columns(); })
+      .def_property_readonly("shape", [](const GridBox& b) { return py::make_tuple(b.grid.rows(), b.grid.columns()); })
+      .def("__getitem__",
+           [](const GridBox& b, py::handle index) {
+             const auto [i, j] = CellIndex(b, index);
+             return CodeOf(b.grid.At(i, j));
+           })
+      .def("__setitem__",
+           [](GridBox& b, py::handle index, py::handle value) {
+             const auto [i, j] = CellIndex(b, index);
+             const char cell = CellOf(value);
+             if (b.readers.load() > 0) {
+               throw py::buffer_error("a kordavin.Grid cannot change while a search reads it");
+             }
+             b.grid.Set(i, j, cell);
+           })
+      .def(
+          "to_numpy",
+          [](const GridBox& b) {
+            const kordavin::Grid& g = b.grid;
+            py::array_t<std::uint8_t> codes({g.rows(), g.columns()});
+            std::uint8_t* out = codes.mutable_data();
+            for (std::int32_t i = 0; i < g.rows(); ++i) {
+              const std::string row = g.Row(i);
+              for (const char c : row) *out++ = static_cast<std::uint8_t>(CodeOf(c));
+            }
+            return codes;
+          },
+          "The cell codes as a uint8 array of shape (rows, columns): 0 open, 1 blocked, 2 '#'.")
+      .def("__eq__",
+           [](const GridBox& a, py::handle b) -> py::object {
+             if (!py::isinstance<GridBox>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+             return py::bool_(a.grid == b.cast<const GridBox&>().grid);
+           })
+      .def("__repr__", [](const GridBox& b) { return ReprOf(b.grid); })
+      .def("__reduce__",
+           [](py::handle self) {
+             return py::make_tuple(py::type::of(self), py::make_tuple(TextOf(self.cast<const GridBox&>().grid)));
+           })
+      .attr("__hash__") = py::none();
 
   m.def(
       "solve",
-      [](const py::object& grid, bool one_thread) -> std::optional<std::int64_t> {
-        const kordavin::Grid g = GridOf(grid);
-        py::gil_scoped_release unlocked;
-        return kordavin::Solve(g, {.one_thread = one_thread});
+      [](py::handle grid, bool one_thread) {
+        GridSource source = GridSource::Of(grid);
+        return Searched(source, [one_thread](const kordavin::Grid& g, const kordavin::BetweenWaves& between_waves) {
+          return kordavin::Solve(g, {.one_thread = one_thread}, between_waves);
+        });
       },
-      py::arg("grid"), py::kw_only(), py::arg("one_thread") = false,
-      "The fewest slides minus one (what kordavin.out says), or None for NO SOLUTION.");
-
+      py::arg("grid"), py::arg("one_thread"));
   m.def(
       "route",
-      [](const py::object& grid, bool one_thread) -> std::optional<std::vector<std::tuple<int, int>>> {
-        const kordavin::Grid g = GridOf(grid);
-        std::vector<kordavin::Cell> cells;
-        {
-          py::gil_scoped_release unlocked;
-          cells = kordavin::FindRoute(g, {.one_thread = one_thread});
-        }
-        if (cells.empty()) return std::nullopt;
-        std::vector<std::tuple<int, int>> route;
-        route.reserve(cells.size());
-        for (const kordavin::Cell& c : cells) route.emplace_back(c.row, c.column);
-        return route;
+      [](py::handle grid, bool one_thread) {
+        GridSource source = GridSource::Of(grid);
+        return RouteList(
+            Searched(source, [one_thread](const kordavin::Grid& g, const kordavin::BetweenWaves& between_waves) {
+              return kordavin::FindRoute(g, {.one_thread = one_thread}, between_waves);
+            }));
       },
-      py::arg("grid"), py::kw_only(), py::arg("one_thread") = false,
-      "One shortest route as a list of (row, column): the start in the first row, each stop, the goal in the\n"
-      "last row; None for NO SOLUTION.");
-
-  py::class_<kordavin::RouteCheck>(m, "RouteCheck", "What check() found: valid, slides and fault.")
-      .def_readonly("valid", &kordavin::RouteCheck::valid)
-      .def_readonly("slides", &kordavin::RouteCheck::slides)
-      .def_readonly("fault", &kordavin::RouteCheck::fault)
-      .def("__bool__", [](const kordavin::RouteCheck& c) { return c.valid; })
-      .def("__repr__", [](const kordavin::RouteCheck& c) {
-        return c.valid ? "RouteCheck(valid=True, slides=" + std::to_string(c.slides) + ")"
-                       : "RouteCheck(valid=False, fault=" + py::repr(py::str(c.fault)).cast<std::string>() + ")";
-      });
-
-  m.def(
-      "check",
-      [](const py::object& grid, const py::object& route) {
-        const kordavin::Grid g = GridOf(grid);
-        if (py::isinstance<py::str>(route)) return kordavin::CheckRouteText(g, route.cast<std::string>());
-        const std::vector<kordavin::Cell> cells = RouteOf(route);
-        py::gil_scoped_release unlocked;
-        return kordavin::CheckRoute(g, cells);
-      },
-      py::arg("grid"), py::arg("route"),
-      "Checks a route, a list of (row, column) or the text kordavin-route writes: a RouteCheck, true when\n"
-      "valid, whose fault says the first fault otherwise. A route need not be a shortest one.");
+      py::arg("grid"), py::arg("one_thread"));
+  m.def("check", &Check, py::arg("grid"), py::arg("route"));
+  m.def("slide_counts", &SlideCountMap, py::arg("grid"));
+  m.def("solve_many", &SolveMany, py::arg("grids"), py::arg("threads"));
 }

@@ -12,18 +12,31 @@
 namespace kordavin::internal {
 namespace {
 
-// Writes each front's count into the cells it holds that have none yet:
-// fronts come in order of their counts, so the first is the least (a cell
-// of the first row may be recorded again after serving as a start).
+// Writes each front's count into its cells. A cell outside the first row
+// is in one front at most (it is recorded once); a cell of the first row
+// keeps its 0 when a later front records it again.
 class CountWriter final : public FrontSink {
+  // At least 16 bits set; counted by halves, as the baseline processor has
+  // no popcount instruction.
+  static bool Dense(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (x * 0x0101010101010101ull) >> 56 >= 16;
+  }
+
  public:
   CountWriter(std::int32_t* out, std::int64_t n) : out_(out), n_(n) {}
   void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override {
+    if (i == 0) return;
     std::int32_t* row = out_ + i * n_ + 64 * w;
-    for (std::uint64_t x = bits; x != 0; x &= x - 1) {
-      std::int32_t& cell = row[std::countr_zero(x)];
-      if (cell < 0) cell = count;
+    // A dense word inside the row: all 64 cells by a select, which
+    // vectorizes; else its bits one by one.
+    if (Dense(bits) && 64 * (w + 1) <= n_) {
+      for (int b = 0; b < 64; ++b) row[b] = (bits >> b & 1) != 0 ? count : row[b];
+      return;
     }
+    for (std::uint64_t x = bits; x != 0; x &= x - 1) row[std::countr_zero(x)] = count;
   }
   void Prefetch(std::int64_t i, std::int64_t w) const override { __builtin_prefetch(out_ + i * n_ + 64 * w, 1); }
 
@@ -37,7 +50,16 @@ class CountWriter final : public FrontSink {
 void CountMap(const Grid& instance, std::int32_t* out, const LeeOptions& options) {
   const std::int64_t m = instance.m, n = instance.n;
   if (m == 0 || n == 0) return;
-  std::fill(out, out + static_cast<std::size_t>(m * n), -1);
+  // In pieces, with the hook asked between them: the first writes of fresh
+  // memory take a while (0.1 s for 10^8 cells here). Not advised to huge
+  // pages: their first faults in a process can stall for compaction (0.8 s
+  // for 256 MB on the machine the figures come from).
+  constexpr std::size_t kPiece = std::size_t{1} << 22;
+  const std::size_t cells = static_cast<std::size_t>(m * n);
+  for (std::size_t at = 0; at < cells; at += kPiece) {
+    if (at > 0 && options.between_waves != nullptr) options.between_waves->Check();
+    std::fill(out + at, out + std::min(cells, at + kPiece), -1);
+  }
   std::fill(out, out + n, 0);
   if (m == 1) return;  // no slide leaves the start row for another
   // A blocked row below the last makes the last row one like any other: no

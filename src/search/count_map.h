@@ -10,7 +10,8 @@
 // least count in it, less one, is Lee's answer. `instance` holds no search
 // words (a grid as read) and is only read. options.ends and the second
 // search are ignored (one search, from the first row);
-// options.between_waves is asked between its waves.
+// options.between_waves is asked between its waves, and between pieces of
+// 16 MiB of `out` as it is first written.
 // Cost: Lee's search on a copy of the grid with one blocked row below it,
 // run through every wave, plus one write of each count. Memory: that copy
 // and Lee's scratch; `out` is the caller's (4 bytes a cell).

@@ -1,14 +1,26 @@
-"""The Python module: its answers against the kordavin program on the
-benchmark families and on random grids, every form a grid may take, the
-errors a caller can cause, and two threads at once.
+"""The Python package: its answers against the kordavin program on random
+grids and the benchmark families in every form a grid may take, the slide
+counts against a plain wave search written here, batches against single
+calls, the refusals and errors a caller can cause, the Grid class,
+pickling, Ctrl-C, threads, the docs and the types.
 
-Run by ctest with PYTHONPATH at the built module, KORDAVIN_BINARY at the
-program and KORDAVIN_GEN at the instance generator.
+Run by ctest with PYTHONPATH at the build's package, and by CI against the
+package installed into fresh venvs, from outside the source tree: with
+KORDAVIN_BINARY at the program and KORDAVIN_GEN at the instance generator
+(the tests that need them are skipped without them).
 """
+
+import doctest
+import importlib.metadata
+import inspect
 import os
+import pickle
 import random
+import signal
 import subprocess
+import sys
 import tempfile
+import textwrap
 import threading
 
 import numpy as np
@@ -18,6 +30,8 @@ import kordavin
 
 BINARY = os.environ.get("KORDAVIN_BINARY")
 GEN = os.environ.get("KORDAVIN_GEN")
+needs_binary = pytest.mark.skipif(not BINARY, reason="KORDAVIN_BINARY is not set")
+needs_gen = pytest.mark.skipif(not GEN, reason="KORDAVIN_GEN is not set")
 
 
 def program_answer(text: bytes):
@@ -29,6 +43,10 @@ def program_answer(text: bytes):
         with open(os.path.join(folder, "kordavin.out")) as f:
             out = f.read().strip()
     return None if out == "NO SOLUTION" else int(out)
+
+
+def generate(*args):
+    return subprocess.run([GEN, *map(str, args)], check=True, capture_output=True).stdout
 
 
 def random_rows(rng, m, n, blocked, hashed):
@@ -46,24 +64,67 @@ def instance(rows):
     return ("%d %d\n" % (len(rows), len(rows[0])) + "\n".join(rows) + "\n").encode()
 
 
-def as_array(rows):
-    return np.frombuffer("".join(rows).encode("latin-1"), dtype=np.uint8).reshape(len(rows), len(rows[0]))
+def codes_of(rows):
+    """The rows as a uint8 array of cell codes: 0 open, 1 blocked, 2 '#'."""
+    return np.array([[1 if c == "1" else 2 if c == "#" else 0 for c in row] for row in rows], dtype=np.uint8)
 
 
+class MappingRows(list):
+    """A list whose iterator makes each row anew ('.' read as '0') and drops it
+    at the next step: a module that kept views into rows it no longer held
+    read freed memory."""
+
+    def __iter__(self):
+        for row in list.__iter__(self):
+            yield row.replace(".", "0")
+
+
+def every_form(rows):
+    """Each form of the same grid the package takes, by name."""
+    codes = codes_of(rows)
+    text = instance(rows)
+    forms = {
+        "list of str": rows,
+        "tuple of str": tuple(rows),
+        "generator of str": (r for r in rows),
+        "list subclass making rows": MappingRows(r.replace("0", ".") for r in rows),
+        "list of bytes": [r.encode("latin-1") for r in rows],
+        "list of bytearray": [bytearray(r.encode("latin-1")) for r in rows],
+        "list of memoryview": [memoryview(r.encode("latin-1")) for r in rows],
+        "text as bytes": text,
+        "text as str": text.decode("latin-1"),
+        "text as bytearray": bytearray(text),
+        "text as memoryview": memoryview(text),
+        "uint8 codes": codes,
+        "int64 codes": codes.astype(np.int64),
+        "int8 codes": codes.astype(np.int8),
+        "uint16 codes": codes.astype(np.uint16),
+        "big-endian int32 codes": codes.astype(">i4"),
+        "Fortran-order codes": np.asfortranarray(codes),
+        "strided view of codes": np.repeat(codes, 2, axis=1)[:, ::2],
+        "list of lists of codes": codes.tolist(),
+        "S1 characters": np.array([list(r.encode("latin-1")) for r in rows], dtype=np.uint8).view("S1"),
+        "U1 characters": np.array([list(r) for r in rows], dtype="U1"),
+        "1-D array of str rows": np.array(rows),
+        "Grid": kordavin.Grid(rows),
+    }
+    if "#" not in "".join(rows):
+        forms["bool"] = codes.astype(bool)
+    return forms
+
+
+@needs_binary
 def test_every_form_of_grid_gives_the_programs_answer():
     seed = 11
     rng = random.Random(seed)
-    for round_ in range(150):
+    for round_ in range(60):
         m, n = rng.randint(1, 9), rng.randint(1, 40)
         rows = random_rows(rng, m, n, 0.2 + 0.1 * (round_ % 4), 0.0 if round_ % 3 == 0 else 0.15)
-        expected = program_answer(instance(rows))
         context = "seed %d round %d\n%s" % (seed, round_, "\n".join(rows))
-        forms = [rows, tuple(rows), instance(rows), as_array(rows)]
-        if "#" not in "".join(rows):
-            forms.append(as_array(rows) == ord("1"))
-        for grid in forms:
-            assert kordavin.solve(grid) == expected, context
-            assert kordavin.solve(grid, one_thread=True) == expected, context
+        expected = program_answer(instance(rows))
+        for name, grid in every_form(rows).items():
+            assert kordavin.solve(grid) == expected, "%s, %s" % (name, context)
+        assert kordavin.solve(rows, one_thread=True) == expected, context
         route = kordavin.route(rows)
         if expected is None:
             assert route is None, context
@@ -74,15 +135,41 @@ def test_every_form_of_grid_gives_the_programs_answer():
         assert check and check.valid and check.slides == expected + 1, context
 
 
+def test_zero_one_arrays_are_codes_not_characters():
+    # A 0/1 uint8 array read as characters was all open: solve gave 0 where
+    # the same grid as bool gave 7, and route went through blocked cells.
+    seed = 30
+    rng = np.random.default_rng(seed)
+    for _ in range(20):
+        g = (rng.random((30, 30)) < 0.5).astype(np.uint8)
+        assert kordavin.solve(g) == kordavin.solve(g.astype(bool)) == kordavin.solve(g.astype(np.int32)), seed
+        route = kordavin.route(g)
+        if route is not None:
+            assert all(g[i, j] == 0 or i == 0 for i, j in route), seed
+            assert kordavin.check(g.astype(bool), route).valid, seed
+
+
+def test_a_list_subclass_that_makes_rows_as_it_iterates_reads_every_row():
+    rows = ["0000", "1110", "0000", "0111"]
+    assert kordavin.solve(MappingRows(r.replace("0", ".") for r in rows)) == 2
+    assert kordavin.Grid(MappingRows(["....", "1111"])).to_numpy().tolist() == [[0, 0, 0, 0], [1, 1, 1, 1]]
+    # Rows of tens of MB, each dropped by the iterator at the next step.
+    side = 6_000_000
+    big = MappingRows(["." * side, "1" * (side - 1) + ".", "." * side])
+    assert kordavin.solve(big) == 0
+
+
+@needs_binary
+@needs_gen
 @pytest.mark.parametrize("family", ["maze", "comb", "zigzag", "vwalls", "rooms", "spiral", "vserpentine-hashes"])
 def test_benchmark_families_give_the_programs_answer(family):
-    text = subprocess.run([GEN, family, "300", "300", "1"], check=True, capture_output=True).stdout
+    text = generate(family, 300, 300, 1)
     expected = program_answer(text)
     assert kordavin.solve(text) == expected
-    lines = text.split(b"\n")
-    rows = [line.decode("latin-1") for line in lines[1:301]]
+    rows = [line.decode("latin-1") for line in text.split(b"\n")[1:301]]
     assert kordavin.solve(rows) == expected
-    assert kordavin.solve(as_array(rows)) == expected
+    assert kordavin.solve(codes_of(rows)) == expected
+    assert kordavin.solve_many([text, rows], threads=2) == [expected, expected]
     route = kordavin.route(text)
     if expected is None:
         assert route is None
@@ -90,28 +177,115 @@ def test_benchmark_families_give_the_programs_answer(family):
         assert kordavin.check(text, route).slides == expected + 1
 
 
-def test_arrays_in_any_layout_and_non_ascii_rows():
-    rows = ["0000", "1110", "0000", "0111"]
-    array = as_array(rows)
-    assert kordavin.solve(array) == 2
-    assert kordavin.solve(np.asfortranarray(array)) == 2
-    assert kordavin.solve(array[:, :]) == 2
-    wide = np.zeros((4, 8), dtype=np.uint8)
-    wide[:, ::2] = array
-    assert kordavin.solve(wide[:, ::2]) == 2  # a strided view
-    assert kordavin.solve(array == ord("1")) == 2
-    # A character a cell, whatever its encoding: 'é' and '€' are open.
-    assert kordavin.solve(["éééé", "111€", "0000", "0111"]) == 2
-    assert kordavin.solve(["é€", "00"]) == kordavin.solve(["00", "00"])
+def plain_counts(rows):
+    """Every cell's slide count by the plainest waves, run to their end."""
+    m, n = len(rows), max(map(len, rows), default=0)
+    cell = [[(r[j] if j < len(r) else "0") for j in range(n)] for r in rows]
+    counts = [[-1] * n for _ in range(m)]
+    seen = [[c == "#" for c in row] for row in cell]
+    front = [(0, j) for j in range(n)] if m else []
+    for j in range(n if m else 0):
+        counts[0][j] = 0
+    wave = 0
+    while front:
+        wave += 1
+        nxt = []
+        for i, j in front:
+            for di in (-1, 0, 1):
+                for dj in (-1, 0, 1):
+                    if di == dj == 0:
+                        continue
+                    a, b = i + di, j + dj
+                    while 0 <= a < m and 0 <= b < n and cell[a][b] != "1":
+                        if not seen[a][b]:
+                            seen[a][b] = True
+                            if counts[a][b] < 0:
+                                counts[a][b] = wave
+                            nxt.append((a, b))
+                        a, b = a + di, b + dj
+        front = nxt
+    return counts
 
 
-def test_route_text_is_checked_as_kordavin_route_writes_it():
-    rows = ["000", "010", "0#0"]
-    assert kordavin.check(rows, "1\n0 2\n2 2\n").valid
-    assert "is not in the first row" in kordavin.check(rows, [(1, 0), (2, 0)]).fault
-    assert not kordavin.check(rows, [(0, 1), (2, 1)])  # onto '#'
-    with pytest.raises(kordavin.Error, match=r"^route: line 3: "):
-        kordavin.check(rows, "2\n0 0\nzero 1\n")
+def test_slide_counts_match_the_plain_waves_and_the_answer():
+    seed = 8
+    rng = random.Random(seed)
+    for round_ in range(80):
+        m, n = rng.randint(1, 9), rng.choice([1, 2, 7, 63, 64, 65, 70])
+        rows = random_rows(rng, m, n, 0.3, 0.1 if round_ % 2 else 0.0)
+        counts = kordavin.slide_counts(rows)
+        context = "seed %d round %d\n%s" % (seed, round_, "\n".join(rows))
+        assert counts.dtype == np.int32 and counts.shape == (m, n), context
+        assert counts.tolist() == plain_counts(rows), context
+        if m >= 2:
+            last = [c for c in counts[-1].tolist() if c >= 0]
+            assert kordavin.solve(rows) == (min(last) - 1 if last else None), context
+    assert kordavin.slide_counts(np.zeros((0, 4), dtype=np.uint8)).shape == (0, 4)
+    assert kordavin.slide_counts(kordavin.Grid()).shape == (0, 0)
+
+
+@needs_gen
+def test_slide_counts_match_the_plain_waves_on_the_families():
+    for family in ["maze", "comb", "spiral", "rooms", "vserpentine-hashes"]:
+        text = generate(family, 80, 90, 2)
+        rows = [line.decode("latin-1") for line in text.split(b"\n")[1:81]]
+        assert kordavin.slide_counts(text).tolist() == plain_counts(rows), family
+
+
+def test_solve_many_gives_the_single_answers_in_order():
+    seed = 3
+    rng = random.Random(seed)
+    grids = [random_rows(rng, rng.randint(1, 70), rng.randint(1, 70), 0.4, 0.05) for _ in range(300)]
+    grids.append(codes_of(random_rows(rng, 300, 300, 0.45, 0.0)))  # large enough for the pool
+    alone = [kordavin.solve(g) for g in grids]
+    for threads in (1, 2, 5, None):
+        assert kordavin.solve_many(grids, threads=threads) == alone, "seed %d threads %s" % (seed, threads)
+    assert kordavin.solve_many(iter(grids[:10])) == alone[:10]
+    assert kordavin.solve_many([]) == []
+    # Grids of a few bytes: their copies once lay inside the source object
+    # and moved with it (a short string), so that rows read as nothing.
+    tiny = [["00", "00"], ["0"], ["00", "11"], ["0", "0", "0"]] * 50
+    assert kordavin.solve_many(tiny, threads=2) == [kordavin.solve(g) for g in tiny] == [0, None, None, 0] * 50
+
+
+@pytest.mark.parametrize(
+    "grids, error, message",
+    [
+        ([["00"], 42, ["00"]], TypeError, r"^grid 1: a grid is .*; got int$"),
+        ([["00"], ["00", 5]], TypeError, r"^grid 1: row 1 is int: "),
+        ([b"1 2\n00\n", b"2 2\n00\n"], kordavin.Error, r"^grid 1: bytes: expected 2 rows, found 1$"),
+        ([np.zeros((2, 2), np.uint8), np.full((2, 2), 3), np.full((2, 2), 9)], kordavin.Error,
+         r"^grid 1: row 0, column 0 holds 3: a cell code is 0"),
+    ],
+)
+def test_solve_many_names_the_first_grid_in_error(grids, error, message):
+    for threads in (1, 3):
+        with pytest.raises(error, match=message):
+            kordavin.solve_many(grids * 1 + [np.zeros((400, 400), np.uint8)], threads=threads)
+    with pytest.raises(ValueError, match="threads is at least 1"):
+        kordavin.solve_many([], threads=0)
+
+
+@pytest.mark.parametrize(
+    "grid, pattern",
+    [
+        (42, r"^a grid is a kordavin.Grid, .*; got int$"),
+        (3.5, r"; got float$"),
+        (None, r"; got NoneType$"),
+        (["0000", 7], r"^row 1 is int: rows are str, bytes, bytearray or memoryview"),
+        ([b"00", None], r"^row 1 is NoneType"),
+        (np.zeros(3, dtype=np.uint8), r"^a grid array has two dimensions; this one has shape \(3,\)$"),
+        (np.zeros((2, 2, 2), dtype=np.uint8), r"has shape \(2, 2, 2\)$"),
+        (np.zeros((2, 2)), r"^a grid array holds cell codes .* not float64$"),
+        (np.zeros((2, 2), dtype=complex), r"not complex128$"),
+        (np.array([["00", "11"]]), r"not <U2$"),
+        ([[0, 1], [1]], r"^a grid given as list is no array of two dimensions: "),
+        ([memoryview(np.zeros(3, np.int32))], r"^row 0 is not a contiguous buffer of bytes"),
+    ],
+)
+def test_objects_that_are_no_grid_are_refused_by_name(grid, pattern):
+    with pytest.raises(TypeError, match=pattern):
+        kordavin.solve(grid)
 
 
 @pytest.mark.parametrize(
@@ -119,32 +293,107 @@ def test_route_text_is_checked_as_kordavin_route_writes_it():
     [
         (b"", "bytes: expected the number of rows (a decimal integer), found end of file"),
         (b"2 x", "bytes: expected the number of columns (a decimal integer), found 'x'"),
-        (b"3 2\n00\n00\n", "bytes: expected 3 rows, found 2"),
-        (b"-1 3\n", "bytes: the grid size -1 x 3 is negative"),
+        ("3 2\n00\n00\n", "str: expected 3 rows, found 2"),
+        (bytearray(b"-1 3\n"), "bytearray: the grid size -1 x 3 is negative"),
+        (np.array([[0, 1], [2, 5]]), "row 1, column 1 holds 5: a cell code is 0 (open), 1 (blocked) or 2 ('#')"),
+        (np.array([[0, -1]], dtype=np.int8), "row 0, column 1 holds -1: a cell code is 0 (open), 1 (blocked) or 2 ('#')"),
+        ([[0, 0, 0], [0, 0, 2**40]], "row 1, column 2 holds 1099511627776: a cell code is 0 (open), 1 (blocked) or 2 ('#')"),
     ],
 )
-def test_errors_are_the_programs_lines(grid, message):
+def test_errors_are_one_line_naming_what_and_where(grid, message):
     with pytest.raises(ValueError) as raised:
         kordavin.solve(grid)
     assert str(raised.value) == message
     assert isinstance(raised.value, kordavin.Error)
 
 
-@pytest.mark.parametrize(
-    "grid", [42, [0, 1], np.zeros(3, dtype=np.uint8), np.zeros((2, 2), dtype=np.int32), "0000"]
-)
-def test_other_objects_are_not_grids(grid):
+def test_cell_forms_read_as_documented():
+    # A character a cell in str rows, whatever its encoding: 'é' and '€' are open.
+    assert kordavin.solve(["éééé", "111€", "0000", "0111"]) == 2
+    # In the text as str, the UTF-8 bytes, as the program reads such a file:
+    # 'é' is two cells, so the '1' after it lies in column 2.
+    assert kordavin.Grid("1 3\né1\n").to_numpy().tolist() == [[0, 0, 1]]
+    # Short rows are open past their end; bool True is blocked.
+    assert kordavin.Grid(["1", "111", "#"]).to_numpy().tolist() == [[1, 0, 0], [1, 1, 1], [2, 0, 0]]
+    assert kordavin.Grid(np.array([[True, False]])).to_numpy().tolist() == [[1, 0]]
+    assert kordavin.Grid(np.zeros((0, 5), np.uint8)).shape == (0, 5)
+    assert kordavin.Grid(["", ""]).shape == (2, 0)
+
+
+def test_route_text_is_checked_as_kordavin_route_writes_it():
+    rows = ["000", "010", "0#0"]
+    assert kordavin.check(rows, "1\n0 2\n2 2\n").valid
+    assert kordavin.check(rows, b"1\n0 2\n2 2\n").valid
+    assert kordavin.check(rows, np.array([[0, 2], [2, 2]])).valid
+    assert "is not in the first row" in kordavin.check(rows, [(1, 0), (2, 0)]).fault
+    assert not kordavin.check(rows, [(0, 1), (2, 1)])  # onto '#'
+    assert "lies outside" in kordavin.check(rows, [(0, 0), (2**40, 0)]).fault
+    with pytest.raises(kordavin.Error, match=r"^route: line 3: "):
+        kordavin.check(rows, "2\n0 0\nzero 1\n")
+    with pytest.raises(TypeError, match=r"^a route is route text .*item 1 is 'x'"):
+        kordavin.check(rows, [(0, 0), "x"])
+
+
+def test_grid_reads_sets_compares_pickles_and_prints():
+    grid = kordavin.Grid(["0000", "1110", "0000", "0111"])
+    assert (grid.rows, grid.columns, grid.shape) == (4, 4, (4, 4))
+    assert grid[1, 0] == 1 and grid[-1, -1] == 1 and grid[0, 0] == 0
+    assert kordavin.solve(grid) == 2
+    copy = kordavin.Grid(grid)
+    grid[1, 3] = "1"
+    assert kordavin.solve(grid) is None and kordavin.solve(copy) == 2
+    grid[1, 3] = 0
+    assert grid == copy and grid != kordavin.Grid(["0000"]) and grid != "0000"
+    grid[3, 0] = 2
+    grid[3, 0] = b"#"
+    assert grid[3, 0] == 2 and grid != copy
+    grid[3, 0] = True
+    assert grid[3, 0] == 1
+    for index, error in [((4, 0), IndexError), ((0, -5), IndexError), ((0,), TypeError), ("a", TypeError)]:
+        with pytest.raises(error):
+            grid[index]
+    with pytest.raises(kordavin.Error, match="a cell code is 0"):
+        grid[0, 0] = 3
     with pytest.raises(TypeError):
-        kordavin.solve(grid)
+        grid[0, 0] = 1.5
+    for g in [grid, kordavin.Grid(), kordavin.Grid(["", ""]), kordavin.Grid(np.zeros((0, 3), np.uint8))]:
+        assert pickle.loads(pickle.dumps(g)) == g
+        assert eval(repr(g), {"kordavin": kordavin}) == g
+    assert repr(kordavin.Grid(["01", "#0"])) == "kordavin.Grid(['01', '#0'])"
+    assert repr(kordavin.Grid(np.zeros((200, 200), np.uint8))) == "<kordavin.Grid of 200 x 200 cells>"
+    assert grid.to_numpy().dtype == np.uint8
+    with pytest.raises(TypeError):
+        hash(grid)
+
+
+def test_a_grid_cannot_change_while_a_search_reads_it():
+    grid = kordavin.Grid(["0000", "1110", "0000", "0111"])
+
+    def route():  # runs while check holds the grid
+        yield (0, 3)
+        with pytest.raises(BufferError):
+            grid[0, 0] = 1
+        yield (2, 3)
+
+    assert not kordavin.check(grid, route()).valid  # (2, 3) is not in the last row
+    grid[0, 0] = 1  # free again
+
+
+def test_route_check_compares_pickles_and_prints():
+    check = kordavin.check(["00", "00"], [(0, 0), (1, 1)])
+    assert check == kordavin.RouteCheck(valid=True, slides=1, fault="")
+    assert pickle.loads(pickle.dumps(check)) == check
+    assert eval(repr(check), {"RouteCheck": kordavin.RouteCheck}) == check
+    bad = kordavin.check(["00", "00"], [(1, 0), (1, 1)])
+    assert not bad and pickle.loads(pickle.dumps(bad)) == bad
 
 
 def test_two_threads_at_once_give_the_same_answers():
     seed = 5
     rng = random.Random(seed)
-    grids = [as_array(random_rows(rng, 60, 60, 0.45, 0.0)) for _ in range(30)]
+    grids = [codes_of(random_rows(rng, 60, 60, 0.45, 0.0)) for _ in range(30)]
     # and one large enough for a second search on a thread of its own
-    noise = np.frombuffer(np.random.default_rng(seed).bytes(1200 * 1200), dtype=np.uint8).reshape(1200, 1200)
-    grids.append(noise % 3 + ord("0"))
+    grids.append(np.random.default_rng(seed).integers(0, 2, (1200, 1200), dtype=np.uint8))
     alone = [kordavin.solve(g) for g in grids]
     results = {}
 
@@ -161,3 +410,99 @@ def test_two_threads_at_once_give_the_same_answers():
         t.join()
     for name in ("up", "down"):
         assert [results[name][k] for k in range(len(grids))] == alone, "seed %d" % seed
+
+
+INTERRUPTED = """
+import os, signal, sys, threading, time
+import kordavin
+grid = kordavin.Grid(open(sys.argv[1], "rb").read())
+call = {
+    "solve": lambda: kordavin.solve(grid),
+    "route": lambda: kordavin.route(grid),
+    "slide_counts": lambda: kordavin.slide_counts(grid),
+    "solve_many": lambda: kordavin.solve_many([grid, grid, grid], threads=2),
+}[sys.argv[2]]
+sent = []
+def interrupt():
+    sent.append(time.perf_counter())
+    os.kill(os.getpid(), signal.SIGINT)
+threading.Timer(0.2, interrupt).start()
+start = time.perf_counter()
+try:
+    call()
+    print("finished in %.3f s" % (time.perf_counter() - start))
+except KeyboardInterrupt:
+    print("interrupted %.3f s after SIGINT" % (time.perf_counter() - sent[0]))
+print("then", kordavin.solve(["00", "00"]))
+"""
+
+
+@needs_gen
+@pytest.mark.parametrize("call", ["solve", "route", "slide_counts", "solve_many"])
+def test_ctrl_c_ends_a_long_call_with_keyboard_interrupt(call, tmp_path):
+    # A turn at every cell: 2 seconds and more of search, whatever the call.
+    grid = tmp_path / "zigzag.in"
+    grid.write_bytes(generate("zigzag", 8000, 8000, 1))
+    run = subprocess.run(
+        [sys.executable, "-c", INTERRUPTED, str(grid), call], capture_output=True, text=True, timeout=600
+    )
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.splitlines()
+    assert lines[0].startswith("interrupted "), run.stdout
+    assert lines[1] == "then 0"
+    print(call, lines[0])
+
+
+def test_every_function_has_a_signature_docs_and_examples_that_run():
+    for name in ["solve", "route", "check", "slide_counts", "solve_many"]:
+        function = getattr(kordavin, name)
+        parameters = inspect.signature(function).parameters
+        assert "grid" in parameters or "grids" in parameters, name
+        for section in ("Parameters", "Returns", "Raises", "Examples"):
+            assert section in function.__doc__, (name, section)
+    assert "ValueError" in kordavin.Error.__doc__
+    results = doctest.testmod(kordavin, optionflags=doctest.ELLIPSIS)
+    assert results.attempted > 10 and results.failed == 0
+    assert importlib.metadata.version("kordavin") == kordavin.__version__
+
+
+def test_the_stub_types_a_user_script_under_mypy_strict(tmp_path):
+    try:
+        import mypy  # noqa: F401
+    except ImportError:
+        pytest.skip("no mypy for this interpreter")
+    script = tmp_path / "use.py"
+    script.write_text(textwrap.dedent("""
+        import numpy as np
+        import kordavin
+
+        grid = kordavin.Grid(["0000", "1110"])
+        answer: int | None = kordavin.solve(grid, one_thread=True)
+        counts = kordavin.slide_counts(np.zeros((3, 3), dtype=np.uint8))
+        least: int = int(counts.min())
+        answers: list[int | None] = kordavin.solve_many([grid, b"1 1\\n0\\n"], threads=2)
+        check: kordavin.RouteCheck = kordavin.check(grid, [(0, 0), (1, 3)])
+        route = kordavin.route(["00", "00"])
+        cells: list[tuple[int, int]] = route if route is not None else []
+        code: int = grid[0, 0]
+        grid[0, 1] = "1"
+        print(answer, least, answers, check.valid, cells, code, kordavin.__version__)
+    """))
+    # An installed package is found by mypy as installed; the build's by path.
+    package_root = os.path.dirname(os.path.dirname(kordavin.__file__))
+    installed = os.path.basename(package_root) in ("site-packages", "dist-packages")
+    env = dict(os.environ) if installed else {**os.environ, "MYPYPATH": package_root}
+    run = subprocess.run(
+        [sys.executable, "-m", "mypy", "--strict", "--no-incremental", "--cache-dir", str(tmp_path / "cache"),
+         str(script)],
+        capture_output=True, text=True, env=env,
+    )
+    assert run.returncode == 0, run.stdout + run.stderr
+    # and the stub knows when a call is wrong
+    script.write_text("import kordavin\nx: str = kordavin.solve(['0'])\n")
+    run = subprocess.run(
+        [sys.executable, "-m", "mypy", "--strict", "--no-incremental", "--cache-dir", str(tmp_path / "cache"),
+         str(script)],
+        capture_output=True, text=True, env=env,
+    )
+    assert run.returncode == 1 and "Incompatible types" in run.stdout, run.stdout

@@ -1,0 +1,387 @@
+// grid_source.cpp - a grid in any form the Python module takes. See
+// grid_source.h.
+#include "python/grid_source.h"
+
+#include <pybind11/numpy.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+namespace kordavin::python {
+namespace {
+
+std::string TypeName(py::handle object) { return Py_TYPE(object.ptr())->tp_name; }
+
+constexpr char kForms[] =
+    "a grid is a kordavin.Grid, the input file's text (str, bytes, bytearray), rows (an iterable of str, bytes, "
+    "bytearray or memoryview), or a 2-D array of cell codes (integers or bool) or of characters (S1, U1)";
+
+bool IsRow(PyObject* o) {
+  return PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o) || PyMemoryView_Check(o);
+}
+
+// An object NumPy can make an array of without iterating it as rows.
+bool IsArrayLike(py::handle object) {
+  return PyObject_CheckBuffer(object.ptr()) || py::hasattr(object, "__array_interface__") ||
+         py::hasattr(object, "__array_struct__") || py::hasattr(object, "__array__");
+}
+
+// Codes of row `i` (n of type T) as the cells' bytes ('0', '1', '#'); a code
+// other than 0, 1, 2 is an Error naming it and where it is.
+template <class T>
+bool IsCode(T c) {
+  if constexpr (std::is_signed_v<T>) {
+    return c >= 0 && c <= 2;
+  } else {
+    return c <= 2;
+  }
+}
+
+// Written for the vectorizer: no branch, no aliasing, a reduction of ints.
+template <class T>
+void CodesToCells(const T* __restrict codes, std::int64_t i, std::int64_t n, char* __restrict cells) {
+  T bad = 0;  // of the codes' own width, so that a vector holds both
+  for (std::int64_t j = 0; j < n; ++j) {
+    const T c = codes[j];
+    bad |= static_cast<T>(c > T{2});
+    if constexpr (std::is_signed_v<T>) bad |= static_cast<T>(c < T{0});
+    const T cell = c == T{2} ? T{'#'} : static_cast<T>(T{'0'} | (c & T{1}));
+    cells[j] = static_cast<char>(cell);
+  }
+  if (!bad) return;
+  for (std::int64_t j = 0; j < n; ++j) {
+    const T c = codes[j];
+    if (IsCode(c)) continue;
+    const std::string value = std::is_signed_v<T> ? std::to_string(static_cast<std::int64_t>(c))
+                                                  : std::to_string(static_cast<std::uint64_t>(c));
+    throw kordavin::Error("row " + std::to_string(i) + ", column " + std::to_string(j) + " holds " + value +
+                          ": a cell code is 0 (open), 1 (blocked) or 2 ('#')");
+  }
+}
+
+// Bools: any nonzero byte is True, blocked.
+void BoolsToCells(const std::uint8_t* __restrict codes, std::int64_t n, char* __restrict cells) {
+  for (std::int64_t j = 0; j < n; ++j) cells[j] = static_cast<char>(codes[j] != 0 ? '1' : '0');
+}
+
+}  // namespace
+
+GridSource::GridSource(GridSource&& other) noexcept
+    : kind_(other.kind_),
+      cells_(other.cells_),
+      columns_(other.columns_),
+      box_(std::exchange(other.box_, nullptr)),
+      name_(std::move(other.name_)),
+      text_(other.text_),
+      rows_(std::move(other.rows_)),
+      converted_(std::move(other.converted_)),
+      copied_(std::move(other.copied_)),
+      codes_(other.codes_),
+      m_(other.m_),
+      n_(other.n_),
+      item_(other.item_),
+      code_kind_(other.code_kind_),
+      held_(std::move(other.held_)),
+      buffers_(std::move(other.buffers_)),
+      packed_(std::move(other.packed_)) {}
+
+GridSource::~GridSource() {
+  if (box_ != nullptr) box_->readers.fetch_sub(1);
+  for (const std::unique_ptr<Py_buffer>& buffer : buffers_) PyBuffer_Release(buffer.get());
+}
+
+GridSource GridSource::Of(py::handle grid, Hold hold) {
+  GridSource s;
+  s.hold_ = hold;
+  PyObject* const o = grid.ptr();
+  if (py::isinstance<GridBox>(grid)) {
+    s.kind_ = Kind::kBox;
+    s.held_.push_back(py::reinterpret_borrow<py::object>(grid));
+    s.box_ = &grid.cast<GridBox&>();
+    s.box_->readers.fetch_add(1);
+    s.cells_ = std::int64_t{s.box_->grid.rows()} * s.box_->grid.columns();
+    s.columns_ = s.box_->grid.columns();
+  } else if (PyUnicode_Check(o)) {
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(o, &size);
+    if (utf8 == nullptr) throw py::error_already_set();
+    s.held_.push_back(py::reinterpret_borrow<py::object>(grid));
+    s.ReadTextBytes(utf8, static_cast<std::size_t>(size), "str");
+  } else if (PyBytes_Check(o)) {
+    s.held_.push_back(py::reinterpret_borrow<py::object>(grid));
+    s.ReadTextBytes(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)), "bytes");
+  } else if (PyByteArray_Check(o) || (PyMemoryView_Check(o) && PyMemoryView_GET_BUFFER(o)->ndim == 1)) {
+    std::string_view text;
+    const std::string name = PyByteArray_Check(o) ? "bytearray" : "memoryview";
+    s.HoldBuffer(grid, text, name);
+    s.ReadTextBytes(text.data(), text.size(), name.c_str());
+  } else if (PyList_Check(o) || PyTuple_Check(o)) {
+    s.ReadRows(grid);
+  } else if (IsArrayLike(grid)) {
+    s.ReadArray(grid);
+  } else if (PyIter_Check(o) || py::hasattr(grid, "__iter__")) {
+    s.ReadRows(grid);
+  } else {
+    throw py::type_error(std::string(kForms) + "; got " + TypeName(grid));
+  }
+  return s;
+}
+
+void GridSource::ReadTextBytes(const char* data, std::size_t size, const char* name) {
+  kind_ = Kind::kText;
+  text_ = std::string_view(data, size);
+  name_ = name;
+  cells_ = static_cast<std::int64_t>(size);
+}
+
+// A C-contiguous buffer of bytes: a bytearray (which cannot be resized
+// while exported) or a 1-D memoryview of an item of one byte.
+void GridSource::HoldBuffer(py::handle object, std::string_view& view, const std::string& what) {
+  // (object, not a handle's copy: a row may be a borrowed pointer)
+  auto buffer = std::make_unique<Py_buffer>();
+  if (PyObject_GetBuffer(object.ptr(), buffer.get(), PyBUF_FULL_RO) != 0) throw py::error_already_set();
+  const bool bytes = buffer->ndim <= 1 && buffer->itemsize == 1 && PyBuffer_IsContiguous(buffer.get(), 'C');
+  if (!bytes) {
+    PyBuffer_Release(buffer.get());
+    throw py::type_error(what + " is not a contiguous buffer of bytes (one dimension, items of one byte)");
+  }
+  view = std::string_view(static_cast<const char*>(buffer->buf), static_cast<std::size_t>(buffer->len));
+  buffers_.push_back(std::move(buffer));
+}
+
+void GridSource::ReadRows(py::handle iterable) {
+  kind_ = Kind::kRows;
+  // Every row is held until the grid is built: an iterator may make each
+  // row anew and drop it at the next step, and another thread may change a
+  // list while the search runs without the GIL. Held are the row objects
+  // themselves, or with Hold::kCopies, copies of their bytes (the objects
+  // then only until they are copied: a list's own are not even counted,
+  // as nothing runs that could change the list meanwhile).
+  const bool copies = hold_ == Hold::kCopies;
+  std::vector<py::object> made;  // rows an iterator made, while they are copied
+  std::vector<py::object>& owned = copies ? made : held_;
+  std::vector<PyObject*> rows;
+  PyObject* const o = iterable.ptr();
+  if (PyList_CheckExact(o) || PyTuple_CheckExact(o)) {
+    const Py_ssize_t size = PySequence_Fast_GET_SIZE(o);
+    PyObject** const items = PySequence_Fast_ITEMS(o);
+    rows.assign(items, items + size);
+    if (!copies) {
+      owned.reserve(owned.size() + static_cast<std::size_t>(size));
+      for (PyObject* row : rows) owned.push_back(py::reinterpret_borrow<py::object>(row));
+    }
+  } else {
+    PyObject* iterator = PyObject_GetIter(o);
+    if (iterator == nullptr) throw py::error_already_set();
+    const py::object held_iterator = py::reinterpret_steal<py::object>(iterator);
+    while (PyObject* item = PyIter_Next(iterator)) {
+      owned.push_back(py::reinterpret_steal<py::object>(item));
+      rows.push_back(item);
+    }
+    if (PyErr_Occurred()) throw py::error_already_set();
+  }
+  const std::size_t count = rows.size();
+  if (count > 0 && !IsRow(rows[0])) {
+    // Rows of numbers (a list of lists, of arrays): NumPy's to read.
+    py::list as_list(count);
+    for (std::size_t k = 0; k < count; ++k) as_list[k] = py::reinterpret_borrow<py::object>(rows[k]);
+    ReadArray(as_list);
+    return;
+  }
+  rows_.reserve(count);
+  columns_ = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    PyObject* const row = rows[k];
+    std::string_view view;
+    if (PyUnicode_CheckExact(row) && PyUnicode_IS_COMPACT_ASCII(row)) {  // its bytes, at hand
+      view = std::string_view(static_cast<const char*>(PyUnicode_DATA(row)),
+                              static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)));
+    } else if (PyUnicode_Check(row)) {
+      Py_ssize_t size = 0;
+      const char* utf8 = PyUnicode_AsUTF8AndSize(row, &size);
+      if (utf8 == nullptr) throw py::error_already_set();
+      view = std::string_view(utf8, static_cast<std::size_t>(size));
+      if (PyUnicode_GET_LENGTH(row) != size) {
+        // A character a cell, whatever its encoding.
+        std::string& cells = converted_.emplace_front();
+        cells.reserve(static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)));
+        for (const char c : view) {
+          if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // a continuation byte
+          cells += c == '1' || c == '#' ? c : '0';
+        }
+        view = cells;
+      }
+    } else if (PyBytes_Check(row)) {
+      view = std::string_view(PyBytes_AS_STRING(row), static_cast<std::size_t>(PyBytes_GET_SIZE(row)));
+    } else if (PyByteArray_Check(row) || PyMemoryView_Check(row)) {
+      HoldBuffer(row, view, "row " + std::to_string(k));
+    } else {
+      throw py::type_error("row " + std::to_string(k) + " is " + TypeName(row) +
+                           ": rows are str, bytes, bytearray or memoryview, all of one kind of grid");
+    }
+    cells_ += static_cast<std::int64_t>(view.size());
+    columns_ = std::max(columns_, static_cast<std::int64_t>(view.size()));
+    rows_.push_back(view);
+  }
+  if (rows_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw kordavin::Error("grid: more than 2147483647 rows or columns");
+  }
+  if (copies) {
+    copied_.resize(static_cast<std::size_t>(cells_));
+    std::size_t at = 0;
+    for (std::string_view& view : rows_) {
+      std::copy(view.begin(), view.end(), copied_.begin() + static_cast<std::ptrdiff_t>(at));
+      view = std::string_view(copied_.data() + at, view.size());
+      at += view.size();
+    }
+    for (const std::unique_ptr<Py_buffer>& buffer : buffers_) PyBuffer_Release(buffer.get());
+    buffers_.clear();
+  }
+}
+
+void GridSource::ReadArray(py::handle array_like) {
+  py::module_ numpy;
+  try {
+    numpy = py::module_::import("numpy");
+  } catch (const py::error_already_set&) {
+    throw py::type_error("a grid given as " + TypeName(array_like) + " is read as an array, which needs NumPy");
+  }
+  py::object array;
+  if (py::isinstance<py::array>(array_like)) {
+    array = py::reinterpret_borrow<py::object>(array_like);
+  } else {
+    try {
+      array = numpy.attr("asarray")(array_like);
+    } catch (py::error_already_set& e) {
+      if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_TypeError)) throw;
+      throw py::type_error("a grid given as " + TypeName(array_like) + " is no array of two dimensions: " +
+                           std::string(py::str(e.value())));
+    }
+  }
+  const py::array a = py::reinterpret_borrow<py::array>(array);
+  const py::dtype dtype = a.dtype();
+  const char kind = dtype.kind();
+  const bool characters = (kind == 'S' && dtype.itemsize() == 1) || (kind == 'U' && dtype.itemsize() == 4);
+  if (a.ndim() == 1 && (kind == 'S' || kind == 'U')) {  // an array of row strings
+    ReadRows(a.attr("tolist")());
+    return;
+  }
+  if (a.ndim() != 2) {
+    throw py::type_error("a grid array has two dimensions; this one has shape " +
+                         std::string(py::str(a.attr("shape"))));
+  }
+  if (!(kind == 'b' || kind == 'i' || kind == 'u' || characters)) {
+    throw py::type_error("a grid array holds cell codes (integers or bool) or single characters (dtype S1 or U1), "
+                         "not " + std::string(py::str(py::handle(dtype))));
+  }
+  if (a.shape(0) > std::numeric_limits<std::int32_t>::max() || a.shape(1) > std::numeric_limits<std::int32_t>::max()) {
+    throw kordavin::Error("grid: more than 2147483647 rows or columns");
+  }
+  // Read in place where the array is in C order and native byte order.
+  const bool native = dtype.itemsize() == 1 || dtype.attr("isnative").cast<bool>();
+  const py::array contiguous = (a.flags() & py::array::c_style) != 0 && native
+                                   ? a
+                                   : py::array(numpy.attr("ascontiguousarray")(a, dtype.attr("newbyteorder")("=")));
+  held_.push_back(contiguous);
+  m_ = a.shape(0);
+  n_ = a.shape(1);
+  cells_ = m_ * n_;
+  columns_ = n_;
+  const auto* data = static_cast<const char*>(contiguous.data());
+  if (kind == 'S') {  // a byte a cell, read in place
+    kind_ = Kind::kRows;
+    rows_.reserve(static_cast<std::size_t>(m_));
+    for (std::int64_t i = 0; i < m_; ++i) rows_.emplace_back(data + i * n_, static_cast<std::size_t>(n_));
+  } else if (kind == 'U') {  // a code point a cell
+    kind_ = Kind::kRows;
+    rows_.reserve(static_cast<std::size_t>(m_));
+    for (std::int64_t i = 0; i < m_; ++i) {
+      std::string& cells = converted_.emplace_front(static_cast<std::size_t>(n_), '0');
+      for (std::int64_t j = 0; j < n_; ++j) {
+        std::uint32_t c = 0;
+        std::memcpy(&c, data + 4 * (i * n_ + j), 4);
+        if (c == '1' || c == '#') cells[static_cast<std::size_t>(j)] = static_cast<char>(c);
+      }
+      rows_.push_back(cells);
+    }
+  } else {
+    kind_ = Kind::kCodes;
+    codes_ = data;
+    item_ = static_cast<int>(dtype.itemsize());
+    code_kind_ = kind;
+  }
+}
+
+// Rows up to kOneBuffer cells in all are converted into one buffer and
+// made a grid at once; larger grids a row at a time, in memory of a row.
+constexpr std::int64_t kOneBuffer = std::int64_t{1} << 20;
+
+kordavin::Grid GridSource::PackCodes() const {
+  const bool at_once = m_ * n_ <= kOneBuffer;
+  std::optional<kordavin::Grid> grid;
+  if (!at_once) grid.emplace(static_cast<std::int32_t>(m_), static_cast<std::int32_t>(n_));
+  std::string cells(static_cast<std::size_t>(at_once ? m_ * n_ : n_), '0');
+  const auto* base = static_cast<const char*>(codes_);
+  for (std::int64_t i = 0; i < m_; ++i) {
+    const char* row = base + i * n_ * item_;
+    char* out = cells.data() + (at_once ? i * n_ : 0);
+    if (code_kind_ == 'b') {
+      BoolsToCells(reinterpret_cast<const std::uint8_t*>(row), n_, out);
+    } else if (code_kind_ == 'u') {
+      switch (item_) {
+        case 1: CodesToCells(reinterpret_cast<const std::uint8_t*>(row), i, n_, out); break;
+        case 2: CodesToCells(reinterpret_cast<const std::uint16_t*>(row), i, n_, out); break;
+        case 4: CodesToCells(reinterpret_cast<const std::uint32_t*>(row), i, n_, out); break;
+        default: CodesToCells(reinterpret_cast<const std::uint64_t*>(row), i, n_, out); break;
+      }
+    } else {
+      switch (item_) {
+        case 1: CodesToCells(reinterpret_cast<const std::int8_t*>(row), i, n_, out); break;
+        case 2: CodesToCells(reinterpret_cast<const std::int16_t*>(row), i, n_, out); break;
+        case 4: CodesToCells(reinterpret_cast<const std::int32_t*>(row), i, n_, out); break;
+        default: CodesToCells(reinterpret_cast<const std::int64_t*>(row), i, n_, out); break;
+      }
+    }
+    if (!at_once) grid->SetRow(static_cast<std::int32_t>(i), cells);
+  }
+  if (!at_once) return std::move(*grid);
+  if (m_ == 0) return kordavin::Grid(0, static_cast<std::int32_t>(n_));
+  std::vector<std::string_view> rows;
+  rows.reserve(static_cast<std::size_t>(m_));
+  for (std::int64_t i = 0; i < m_; ++i) rows.emplace_back(cells.data() + i * n_, static_cast<std::size_t>(n_));
+  return kordavin::Grid::FromRows(rows);
+}
+
+const kordavin::Grid& GridSource::Pack() {
+  if (kind_ == Kind::kBox) return box_->grid;
+  if (!packed_) {
+    switch (kind_) {
+      case Kind::kText:
+        packed_.emplace(kordavin::Grid::FromText(text_, name_));
+        break;
+      case Kind::kCodes:
+        packed_.emplace(PackCodes());
+        break;
+      default:  // rows; an array of no rows keeps its columns
+        packed_.emplace(rows_.empty() ? kordavin::Grid(0, static_cast<std::int32_t>(n_))
+                                      : kordavin::Grid::FromRows(rows_));
+        break;
+    }
+  }
+  return *packed_;
+}
+
+void GridSource::Drop() { packed_.reset(); }
+
+kordavin::Grid GridSource::Take() {
+  if (kind_ == Kind::kBox) return box_->grid;
+  Pack();
+  kordavin::Grid grid = std::move(*packed_);
+  packed_.reset();
+  return grid;
+}
+
+}  // namespace kordavin::python
