@@ -97,7 +97,9 @@ GridSource GridSource::Of(py::handle grid, Hold hold) {
   GridSource s;
   s.hold_ = hold;
   PyObject* const o = grid.ptr();
-  if (py::isinstance<GridBox>(grid)) {
+  if (PyList_Check(o) || PyTuple_Check(o)) {  // first: the commonest, and the cheapest to tell
+    s.ReadRows(grid);
+  } else if (py::isinstance<GridBox>(grid)) {
     s.kind_ = Kind::kBox;
     s.held_.push_back(py::reinterpret_borrow<py::object>(grid));
     s.box_ = &grid.cast<GridBox&>();
@@ -118,8 +120,6 @@ GridSource GridSource::Of(py::handle grid, Hold hold) {
     const std::string name = PyByteArray_Check(o) ? "bytearray" : "memoryview";
     s.HoldBuffer(grid, text, name);
     s.ReadTextBytes(text.data(), text.size(), name.c_str());
-  } else if (PyList_Check(o) || PyTuple_Check(o)) {
-    s.ReadRows(grid);
   } else if (IsArrayLike(grid)) {
     s.ReadArray(grid);
   } else if (PyIter_Check(o) || py::hasattr(grid, "__iter__")) {
@@ -243,18 +243,21 @@ void GridSource::ReadRows(py::handle iterable) {
 }
 
 void GridSource::ReadArray(py::handle array_like) {
-  py::module_ numpy;
-  try {
-    numpy = py::module_::import("numpy");
-  } catch (const py::error_already_set&) {
-    throw py::type_error("a grid given as " + TypeName(array_like) + " is read as an array, which needs NumPy");
-  }
+  // NumPy itself only where the object is not an array already, or not one
+  // that can be read in place.
+  auto numpy = [&] {
+    try {
+      return py::module_::import("numpy");
+    } catch (const py::error_already_set&) {
+      throw py::type_error("a grid given as " + TypeName(array_like) + " is read as an array, which needs NumPy");
+    }
+  };
   py::object array;
   if (py::isinstance<py::array>(array_like)) {
     array = py::reinterpret_borrow<py::object>(array_like);
   } else {
     try {
-      array = numpy.attr("asarray")(array_like);
+      array = numpy().attr("asarray")(array_like);
     } catch (py::error_already_set& e) {
       if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_TypeError)) throw;
       throw py::type_error("a grid given as " + TypeName(array_like) + " is no array of two dimensions: " +
@@ -284,7 +287,7 @@ void GridSource::ReadArray(py::handle array_like) {
   const bool native = dtype.itemsize() == 1 || dtype.attr("isnative").cast<bool>();
   const py::array contiguous = (a.flags() & py::array::c_style) != 0 && native
                                    ? a
-                                   : py::array(numpy.attr("ascontiguousarray")(a, dtype.attr("newbyteorder")("=")));
+                                   : py::array(numpy().attr("ascontiguousarray")(a, dtype.attr("newbyteorder")("=")));
   held_.push_back(contiguous);
   m_ = a.shape(0);
   n_ = a.shape(1);
