@@ -71,6 +71,7 @@ void BoolsToCells(const std::uint8_t* __restrict codes, std::int64_t n, char* __
 
 GridSource::GridSource(GridSource&& other) noexcept
     : kind_(other.kind_),
+      hold_(other.hold_),
       cells_(other.cells_),
       columns_(other.columns_),
       box_(std::exchange(other.box_, nullptr)),
@@ -140,7 +141,7 @@ void GridSource::ReadTextBytes(const char* data, std::size_t size, const char* n
 // A C-contiguous buffer of bytes: a bytearray (which cannot be resized
 // while exported) or a 1-D memoryview of an item of one byte.
 void GridSource::HoldBuffer(py::handle object, std::string_view& view, const std::string& what) {
-  // (object, not a handle's copy: a row may be a borrowed pointer)
+  buffers_.reserve(buffers_.size() + 1);  // so that an export taken is always kept, and released
   auto buffer = std::make_unique<Py_buffer>();
   if (PyObject_GetBuffer(object.ptr(), buffer.get(), PyBUF_FULL_RO) != 0) throw py::error_already_set();
   const bool bytes = buffer->ndim <= 1 && buffer->itemsize == 1 && PyBuffer_IsContiguous(buffer.get(), 'C');

@@ -50,8 +50,9 @@ namespace {
 // the GIL changes hands after every call; from there on, at 2 to 4 times
 // (bench/calls.py --threads; --release-from moves these, through
 // _set_release_from, to find where).
-std::int64_t kWideReleaseFrom = std::int64_t{1} << 12;
-std::int64_t kNarrowReleaseFrom = std::int64_t{1} << 15;
+// Set only with the GIL held (_set_release_from), read with it.
+std::int64_t release_from_wide = std::int64_t{1} << 12;
+std::int64_t release_from_narrow = std::int64_t{1} << 15;
 // Cells (or bytes of text) from which a grid is packed without the GIL.
 constexpr std::int64_t kPackReleaseFrom = std::int64_t{1} << 16;
 
@@ -60,7 +61,7 @@ constexpr std::int64_t kPackReleaseFrom = std::int64_t{1} << 16;
 // whose columns are not known before it is read, counts as wide.
 bool ReleasePays(const GridSource& source) {
   const bool narrow = source.columns() >= 0 && source.columns() <= 64;
-  return source.cells() >= (narrow ? kNarrowReleaseFrom : kWideReleaseFrom);
+  return source.cells() >= (narrow ? release_from_narrow : release_from_wide);
 }
 // Cells from which a search is watched for signals: below, the slowest
 // grids per cell (a turn at every cell) take under 50 ms.
@@ -122,7 +123,7 @@ py::tuple CheckedTuple(const kordavin::RouteCheck& check) { return py::make_tupl
 
 py::tuple Check(py::handle grid, py::handle route) {
   GridSource source = GridSource::Of(grid);
-  const kordavin::Grid& g = source.Pack();
+  const kordavin::Grid& g = Packed(source);
   if (PyUnicode_Check(route.ptr()) || PyBytes_Check(route.ptr())) {
     std::string_view text;
     if (PyUnicode_Check(route.ptr())) {
@@ -263,8 +264,8 @@ PYBIND11_MODULE(_kordavin, m) {
   m.doc() = "The extension under the package kordavin: use the package.";
   m.attr("__version__") = py::str(kordavin::Version());
   m.def("_set_release_from", [](std::int64_t wide, std::int64_t narrow) {
-    kWideReleaseFrom = wide;
-    kNarrowReleaseFrom = narrow;
+    release_from_wide = wide;
+    release_from_narrow = narrow;
   });
   py::register_exception<kordavin::Error>(m, "Error", PyExc_ValueError);
 
