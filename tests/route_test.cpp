@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,35 @@ TEST(FindRoute, MatchesTheReferencesOnTheFamilies) {
       }
     }
   }
+}
+
+// The hook between waves is asked through the route's walk too: a route of
+// many thousand slides is not walked back without it. Thrown at its last
+// call, which comes after the search's last wave, it ends FindRoute.
+TEST(FindRoute, TheWalkAsksTheHookBetweenWaves) {
+  struct Counter : WaveCheck {
+    int calls = 0, stop_at = 0;
+    void Check() override {
+      if (++calls == stop_at) throw std::runtime_error("stopped");
+    }
+  };
+  const std::string text = testing::Generate("zigzag 300 300 1");
+  Counter waves, route;
+  {
+    Grid grid = ReadText(text);
+    LeeScratch scratch(grid.m, grid.n);
+    ASSERT_TRUE(Lee(grid, scratch, {.ends = Ends::kFirstRow, .between_waves = &waves}).answer.found);
+  }
+  Grid grid = ReadText(text);
+  LeeScratch scratch(grid.m, grid.n);
+  const Route found = FindRoute(grid, scratch, {.ends = Ends::kFirstRow, .between_waves = &route});
+  EXPECT_GT(found.cells.size(), 10000u);
+  EXPECT_GE(route.calls, waves.calls + static_cast<int>(found.cells.size() / 4096) - 1);
+  Counter stop;
+  stop.stop_at = route.calls;
+  Grid again = ReadText(text);
+  LeeScratch scratch_again(again.m, again.n);
+  EXPECT_THROW(FindRoute(again, scratch_again, {.ends = Ends::kFirstRow, .between_waves = &stop}), std::runtime_error);
 }
 
 // The checker: each fault of a route, the first one reported.

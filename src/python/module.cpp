@@ -91,10 +91,15 @@ auto Searched(GridSource& source, Search search) {
   }
 }
 
+// The route as a list of tuples; a route of millions of cells takes a
+// second, so signals are looked at as it is made.
 py::object RouteList(const std::vector<kordavin::Cell>& cells) {
   if (cells.empty()) return py::none();
   py::list route(cells.size());
-  for (std::size_t k = 0; k < cells.size(); ++k) route[k] = py::make_tuple(cells[k].row, cells[k].column);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (k % 65536 == 65535 && PyErr_CheckSignals() != 0) throw py::error_already_set();
+    route[k] = py::make_tuple(cells[k].row, cells[k].column);
+  }
   return route;
 }
 

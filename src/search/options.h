@@ -73,12 +73,13 @@ struct LeeOptions {
   // invariant that search/wave_state.h states) and throw std::logic_error naming
   // the first one broken. O(m W) a wave: for tests on small grids.
   bool verify_waves = false;
-  // Asked before each wave of the first row's search but its first, on the
-  // thread that runs them, and never while a wave of the last row's search
+  // Asked between the waves of the first row's search, on the thread that
+  // runs them, and never while a wave of the last row's search
   // is under way on the side thread; what it throws leaves Lee, the
   // search's memory given back. Not asked by the narrow engine, whose
-  // grids take milliseconds. Null: no one. It ends a search, never changes
-  // its answer.
+  // grids take milliseconds; asked too every 4096 slides of a route's walk
+  // (slide_walk.h) and while a count map is first written (count_map.h).
+  // Null: no one. It ends a search, never changes its answer.
   WaveCheck* between_waves = nullptr;
 };
 

@@ -91,11 +91,13 @@ std::optional<Position> Neighbour(const Grid& grid, const SlideCounts& counts, P
 // one counted 0, where `at_start` holds, in at most `slides` slides: each
 // cell after c appended. A walk that cannot go on is a fault of the search
 // or the counts (slide_walk.h says why it always can), and throws rather than
-// loop.
+// loop. `check` (may be null) is asked every 4096 slides: a route of many
+// millions takes a second to walk.
 template <class AtStart>
 void Walk(const Grid& grid, const SlideCounts& counts, Position c, unsigned code, AtStart at_start, std::int64_t slides,
-          std::vector<Position>& cells) {
+          std::vector<Position>& cells, WaveCheck* check) {
   for (; !at_start(c); --slides) {
+    if (check != nullptr && (slides & 4095) == 0) check->Check();
     code = SlideCounts::Before(code);
     const std::optional<Position> next = Neighbour(grid, counts, c, code);
     if (!next || slides == 0) throw std::logic_error("the route's walk is lost at a counted cell");
@@ -198,17 +200,19 @@ Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, Fron
   }
   if (found.goal) {
     route.cells.push_back(*found.goal);
-    Walk(grid, counts->first(), *found.goal, SlideCounts::Code(slides), in_first_row, slides, route.cells);
+    Walk(grid, counts->first(), *found.goal, SlideCounts::Code(slides), in_first_row, slides, route.cells,
+         options.between_waves);
     std::reverse(route.cells.begin(), route.cells.end());
   } else {
     assert(found.meeting);
     const Position met = *found.meeting;
     route.cells.push_back(met);
-    Walk(grid, counts->first(), met, counts->first().Get(met.i, met.j), in_first_row, slides, route.cells);
+    Walk(grid, counts->first(), met, counts->first().Get(met.i, met.j), in_first_row, slides, route.cells,
+         options.between_waves);
     std::reverse(route.cells.begin(), route.cells.end());
     Walk(
         grid, counts->last(), met, counts->last().Get(met.i, met.j), [last_row](Position p) { return p.i == last_row; },
-        slides, route.cells);
+        slides, route.cells, options.between_waves);
   }
   if (route.cells.size() != static_cast<std::size_t>(slides) + 1) {
     throw std::logic_error("the route's walk took " + std::to_string(route.cells.size() - 1) + " slides for " +
