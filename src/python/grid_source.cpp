@@ -194,7 +194,16 @@ void GridSource::ReadRows(py::handle iterable) {
   }
   rows_.reserve(count);
   columns_ = 0;
+  // A batch's rows are seldom in cache (each object's header is a miss):
+  // each is fetched a few rows ahead, its first bytes too (bench/calls.py
+  // --many: 2.0 us a 50 x 50 grid on the calling thread, from 2.6).
+  constexpr std::size_t kAhead = 6;
+  for (std::size_t k = 0; copies && k < std::min(kAhead, count); ++k) __builtin_prefetch(rows[k]);
   for (std::size_t k = 0; k < count; ++k) {
+    if (copies && k + kAhead < count) {
+      __builtin_prefetch(rows[k + kAhead]);
+      __builtin_prefetch(reinterpret_cast<const char*>(rows[k + kAhead]) + 64);
+    }
     PyObject* const row = rows[k];
     std::string_view view;
     if (PyUnicode_CheckExact(row) && PyUnicode_IS_COMPACT_ASCII(row)) {  // its bytes, at hand
