@@ -59,14 +59,15 @@ class Pool {
     for (std::thread& t : workers_) t.join();
   }
 
-  // Queues a chunk, starting the workers at the first.
+  // Queues a chunk, with a worker more while there are fewer workers than
+  // chunks in flight (a batch of two chunks starts no more than two).
   void Post(std::unique_ptr<Chunk> chunk) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       ready_.push_back(std::move(chunk));
       ++in_flight_;
     }
-    if (workers_.empty()) Start();
+    if (workers_.size() < static_cast<std::size_t>(threads_) && workers_.size() < in_flight_) StartOne();
     work_.notify_one();
   }
 
@@ -114,23 +115,21 @@ class Pool {
     }
   }
 
-  // Waits, the GIL let go, until no chunk is in flight; the chunks are then
-  // dropped where they are.
+  // Waits until every chunk in flight is solved or skipped (the caller lets
+  // the GIL go).
   void WaitIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return finished_.size() == in_flight_; });
   }
 
  private:
-  void Start() {
-    for (int t = 0; t < threads_; ++t) {
-      try {
-        workers_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;  // fewer workers
-      }
+  void StartOne() {
+    try {
+      workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // Fewer workers; with none at all, the batch cannot be solved.
+      if (workers_.empty()) throw kordavin::Error("no thread to be had for the batch");
     }
-    if (workers_.empty()) throw kordavin::Error("no thread to be had for the batch");
   }
 
   void Work() {
