@@ -233,33 +233,9 @@ std::string ReprOf(const kordavin::Grid& g) {
   return repr + "])";
 }
 
-constexpr char kGridDoc[] = R"(A grid packed once, for many questions: 4 bits a cell (8 with '#').
-
-Grid(cells=()) takes a grid in any form the functions take (see the package's
-docstring), a Grid included (a copy). Every function takes a Grid as it
-takes the raw forms, without packing it again.
-
-Attributes
-----------
-rows, columns : int
-    The grid's size; shape is (rows, columns).
-
-Indexing ``grid[i, j]`` reads a cell's code (0 open, 1 blocked, 2 '#') and
-sets it from a code or one character; negative indices count from the end.
-A cell cannot be set while a search on another thread reads the grid
-(BufferError). Grids compare with ``==`` cell by cell, pickle, and print as
-the call that makes them (up to 10000 cells).
-
-Examples
---------
->>> import kordavin
->>> grid = kordavin.Grid(["0000", "1110", "0000", "0111"])
->>> grid.shape, grid[1, 0], kordavin.solve(grid)
-((4, 4), 1, 2)
->>> grid[1, 0] = 0
->>> kordavin.solve(grid)
-0
-)";
+constexpr char kGridDoc[] =
+    "The cells of kordavin.Grid, which documents them: a grid packed into bits, with a count of the searches "
+    "that read it without the GIL.";
 
 }  // namespace
 }  // namespace kordavin::python
@@ -274,7 +250,7 @@ PYBIND11_MODULE(_kordavin, m) {
   });
   py::register_exception<kordavin::Error>(m, "Error", PyExc_ValueError);
 
-  py::class_<GridBox>(m, "Grid", kGridDoc)
+  py::class_<GridBox>(m, "_Grid", kGridDoc)
       .def(py::init([](py::handle cells) {
              GridSource source = GridSource::Of(cells);
              if (source.cells() < kPackReleaseFrom) return std::make_unique<GridBox>(source.Take());
@@ -311,7 +287,7 @@ PYBIND11_MODULE(_kordavin, m) {
             }
             return codes;
           },
-          "The cell codes as a uint8 array of shape (rows, columns): 0 open, 1 blocked, 2 '#'.")
+          "The cell codes, a uint8 array (kordavin.Grid.to_numpy).")
       .def("__eq__",
            [](const GridBox& a, py::handle b) -> py::object {
              if (!py::isinstance<GridBox>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);

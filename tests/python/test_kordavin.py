@@ -454,6 +454,8 @@ def test_ctrl_c_ends_a_long_call_with_keyboard_interrupt(call, tmp_path):
 
 
 def test_every_function_has_a_signature_docs_and_examples_that_run():
+    assert list(inspect.signature(kordavin.Grid).parameters) == ["cells"]
+    assert "Examples" in kordavin.Grid.__doc__ and "Examples" in kordavin.Grid.to_numpy.__doc__
     for name in ["solve", "route", "check", "slide_counts", "solve_many"]:
         function = getattr(kordavin, name)
         parameters = inspect.signature(function).parameters

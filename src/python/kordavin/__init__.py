@@ -56,7 +56,7 @@ import os
 from typing import TYPE_CHECKING, Any, Iterable, Optional
 
 from . import _kordavin
-from ._kordavin import Error, Grid, __version__
+from ._kordavin import Error, __version__
 
 if TYPE_CHECKING:
     import numpy
@@ -70,7 +70,70 @@ A ValueError. Its message is one line, the one the kordavin programs print
 after their name, e.g. "bytes: expected 3 rows, found 2" or "row 0, column 2
 holds 7: a cell code is 0 (open), 1 (blocked) or 2 ('#')".
 """
-Grid.__module__ = __name__
+
+
+class Grid(_kordavin._Grid):
+    """A grid packed once, for many questions: 4 bits a cell (8 with '#').
+
+    Every function of the package takes a Grid as it takes the raw forms,
+    without packing it again.
+
+    Parameters
+    ----------
+    cells
+        A grid in any form of the package's docstring, a Grid included (a
+        copy); by default the empty grid.
+
+    Attributes
+    ----------
+    rows, columns : int
+        The grid's size; ``shape`` is (rows, columns).
+
+    Notes
+    -----
+    ``grid[i, j]`` reads a cell's code (0 open, 1 blocked, 2 '#') and sets it
+    from a code or one character; negative indices count from the end, and
+    a cell outside is an IndexError. A cell cannot be set while a search on
+    another thread reads the grid (BufferError). Grids compare with ``==``
+    cell by cell, pickle, and print as the call that makes them (up to
+    10000 cells; larger ones print their size).
+
+    Raises
+    ------
+    TypeError, Error
+        As for solve.
+
+    Examples
+    --------
+    >>> import kordavin
+    >>> grid = kordavin.Grid(["0000", "1110", "0000", "0111"])
+    >>> grid.shape, grid[1, 0], kordavin.solve(grid)
+    ((4, 4), 1, 2)
+    >>> grid[1, 0] = 0
+    >>> kordavin.solve(grid)
+    0
+    >>> grid
+    kordavin.Grid(['0000', '0110', '0000', '0111'])
+    """
+
+    __slots__ = ()
+
+    def __init__(self, cells: Any = ()) -> None:
+        super().__init__(cells)
+
+    def to_numpy(self) -> "numpy.ndarray":
+        """The cell codes as a uint8 array of shape (rows, columns): 0 open, 1 blocked, 2 '#'.
+
+        Needs NumPy.
+
+        Examples
+        --------
+        >>> import kordavin
+        >>> kordavin.Grid(["01", "#0"]).to_numpy().tolist()
+        [[0, 1], [2, 0]]
+        """
+        return super().to_numpy()
+
 
 
 @dataclasses.dataclass(frozen=True)
