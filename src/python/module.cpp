@@ -1,15 +1,15 @@
 // module.cpp - the extension kordavin._kordavin, under the package kordavin
-// (src/python/kordavin/__init__.py, which holds the documented functions):
-// the grid class, the searches and the check over the library
-// (include/kordavin/kordavin.h).
+// (src/python/kordavin/__init__.py, which holds the documented functions and
+// kordavin.Grid): the grid class's base _Grid, the searches and the check
+// over the library (include/kordavin/kordavin.h).
 //
 // Contract: every function takes a grid in any form of grid_source.h; the
 // answers and error lines are the library's, its errors kordavin.Error (a
 // ValueError). A short search (ReleasePays) keeps the GIL: releasing it
 // costs more than the search, and threads that release it on such grids
-// run slower together than one alone. A longer one runs
-// without it, and from kWatchFrom cells with a SignalWatch, so that Ctrl-C
-// ends it within a tick and a wave. solve_many is batch.h's. The module
+// run slower together than one alone. A longer one runs without it, and
+// from kWatchFrom cells with a SignalWatch, so that Ctrl-C ends it within a
+// tick and a wave. solve_many is batch.h's. The module
 // keeps nothing between calls.
 // Cost: the grid's packing (none for a Grid) and the library's search.
 // Tested by tests/python/test_kordavin.py.
