@@ -7,7 +7,8 @@
 // slide from the one before (straight, over open cells, onto an open cell
 // that is not '#'). The grid and scratch are used up as by Lee. `sink`, if
 // given, is told every front of the first row's search, which then runs
-// alone (so that its fronts reach the answer's wave).
+// alone (so that its fronts reach the answer's wave). options.between_waves
+// is asked between the waves and every 4096 slides of the walk.
 //
 // How: Lee's searches, each telling its fronts to a SlideCounts, which keeps
 // each cell's slide count from the search's start row modulo 3, in 2 bits.
