@@ -293,11 +293,13 @@ void GridSource::ReadArray(py::handle array_like) {
   if (a.shape(0) > std::numeric_limits<std::int32_t>::max() || a.shape(1) > std::numeric_limits<std::int32_t>::max()) {
     throw kordavin::Error("grid: more than 2147483647 rows or columns");
   }
-  // Read in place where the array is in C order and native byte order.
+  // Read in place where the array is in C order, aligned (codes are read
+  // as integers of their width) and in native byte order; else a copy so.
+  constexpr int kAligned = 0x0100;  // NumPy's NPY_ARRAY_ALIGNED
   const bool native = dtype.itemsize() == 1 || dtype.attr("isnative").cast<bool>();
-  const py::array contiguous = (a.flags() & py::array::c_style) != 0 && native
-                                   ? a
-                                   : py::array(numpy().attr("ascontiguousarray")(a, dtype.attr("newbyteorder")("=")));
+  const bool in_place = (a.flags() & py::array::c_style) != 0 && (a.flags() & kAligned) != 0 && native;
+  const py::array contiguous =
+      in_place ? a : py::array(numpy().attr("require")(a, dtype.attr("newbyteorder")("="), "CA"));
   held_.push_back(contiguous);
   m_ = a.shape(0);
   n_ = a.shape(1);

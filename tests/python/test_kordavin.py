@@ -100,6 +100,7 @@ def every_form(rows):
         "int8 codes": codes.astype(np.int8),
         "uint16 codes": codes.astype(np.uint16),
         "big-endian int32 codes": codes.astype(">i4"),
+        "unaligned int32 codes": np.frombuffer(b"\0" + codes.astype("=i4").tobytes(), "=i4", offset=1).reshape(codes.shape),
         "Fortran-order codes": np.asfortranarray(codes),
         "strided view of codes": np.repeat(codes, 2, axis=1)[:, ::2],
         "list of lists of codes": codes.tolist(),
