@@ -88,6 +88,12 @@ inline constexpr std::size_t kTailWords = 4 * kHashSlots;
 inline constexpr std::uint64_t LowBits(std::int64_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
+// More than `count` bits set in x; a few steps, where a popcount is a
+// library call on baseline x86-64.
+inline bool MoreBitsThan(std::uint64_t x, int count) {
+  for (int k = 0; k < count && x != 0; ++k) x &= x - 1;
+  return x != 0;
+}
 // The bits of a row's last word that lie in the row of n columns.
 inline constexpr std::uint64_t LastWordBits(std::int64_t n) { return LowBits(n % 64 == 0 ? 64 : n % 64); }
 

@@ -14,13 +14,6 @@ namespace {
 // both neighbours of each rather than reading their edge words.
 constexpr int kDenseGroups = 8;
 
-// More than `count` bits set in x; a few steps, where a popcount is a
-// library call on baseline x86-64.
-bool MoreBitsThan(std::uint64_t x, int count) {
-  for (int k = 0; k < count && x != 0; ++k) x &= x - 1;
-  return x != 0;
-}
-
 // Sets bits [a, b] (a <= b).
 void SetBits(std::uint64_t* bits, std::int64_t a, std::int64_t b) {
   for (std::int64_t k = a >> 6; k <= b >> 6; ++k) {

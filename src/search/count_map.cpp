@@ -16,23 +16,14 @@ namespace {
 // is in one front at most (it is recorded once); a cell of the first row
 // keeps its 0 when a later front records it again.
 class CountWriter final : public FrontSink {
-  // At least 16 bits set; counted by halves, as the baseline processor has
-  // no popcount instruction.
-  static bool Dense(std::uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return (x * 0x0101010101010101ull) >> 56 >= 16;
-  }
-
  public:
   CountWriter(std::int32_t* out, std::int64_t n) : out_(out), n_(n) {}
   void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override {
     if (i == 0) return;
     std::int32_t* row = out_ + i * n_ + 64 * w;
-    // A dense word inside the row: all 64 cells by a select, which
-    // vectorizes; else its bits one by one.
-    if (Dense(bits) && 64 * (w + 1) <= n_) {
+    // A dense word (16 bits or more) inside the row: all 64 cells by a
+    // select, which vectorizes; else its bits one by one.
+    if (MoreBitsThan(bits, 15) && 64 * (w + 1) <= n_) {
       for (int b = 0; b < 64; ++b) row[b] = (bits >> b & 1) != 0 ? count : row[b];
       return;
     }
