@@ -61,6 +61,11 @@ std::string OutsideMessage(const internal::Grid& g, std::int32_t row, std::int32
          " x " + std::to_string(g.n) + " grid";
 }
 
+std::string RowOutsideMessage(const internal::Grid& g, std::int32_t row) {
+  return "row " + std::to_string(row) + " lies outside the " + std::to_string(g.m) + " x " + std::to_string(g.n) +
+         " grid";
+}
+
 // Runs `work`, turning the program's failures into Error.
 template <class Work>
 auto Guarded(const internal::Grid& g, Work work) -> decltype(work()) {
@@ -85,10 +90,10 @@ class CallerCheck final : public internal::WaveCheck {
   const BetweenWaves& between_waves_;
 };
 
-internal::LeeOptions LeeOptionsOf(const Options& options, CallerCheck* check) {
+internal::LeeOptions LeeOptionsOf(const Options& options, std::optional<CallerCheck>& check) {
   internal::LeeOptions lee;
   if (options.one_thread) lee.ends = internal::Ends::kFirstRow;
-  lee.between_waves = check;
+  lee.between_waves = check ? &*check : nullptr;
   return lee;
 }
 
@@ -175,10 +180,7 @@ char Grid::At(std::int32_t row, std::int32_t column) const {
 
 std::string Grid::Row(std::int32_t row) const {
   const internal::Grid& g = BitsOf(*this).grid;
-  if (row < 0 || row >= g.m) {
-    throw Error("row " + std::to_string(row) + " lies outside the " + std::to_string(g.m) + " x " +
-                std::to_string(g.n) + " grid");
-  }
+  if (row < 0 || row >= g.m) throw Error(RowOutsideMessage(g, row));
   std::string cells(static_cast<std::size_t>(g.n), '0');
   for (std::size_t w = 0; w < g.W; ++w) {
     const std::size_t at = (static_cast<std::size_t>(row) * g.W + w) * g.stride;
@@ -211,10 +213,7 @@ void Grid::Set(std::int32_t row, std::int32_t column, char cell) {
 }
 
 void Grid::SetRow(std::int32_t row, std::string_view cells) {
-  if (row < 0 || row >= rows()) {
-    throw Error("row " + std::to_string(row) + " lies outside the " + std::to_string(rows()) + " x " +
-                std::to_string(columns()) + " grid");
-  }
+  if (row < 0 || row >= rows()) throw Error(RowOutsideMessage(BitsOf(*this).grid, row));
   internal::Grid& g = bits_->grid;
   Guarded(g, [&] { internal::WriteRow(g, row, cells); });
 }
@@ -246,7 +245,7 @@ std::optional<std::int64_t> Solve(const Grid& grid, const Options& options, cons
     }
     internal::Grid g = internal::CopyOf(instance);
     internal::LeeScratch scratch(g.m, g.n);
-    return internal::Lee(g, scratch, LeeOptionsOf(options, check ? &*check : nullptr)).answer;
+    return internal::Lee(g, scratch, LeeOptionsOf(options, check)).answer;
   });
   if (!answer.found) return std::nullopt;
   return answer.V;
@@ -260,7 +259,7 @@ std::vector<Cell> FindRoute(const Grid& grid, const Options& options, const Betw
   const internal::Route route = Guarded(instance, [&] {
     internal::Grid g = internal::CopyOf(instance);
     internal::LeeScratch scratch(g.m, g.n);
-    return internal::FindRoute(g, scratch, LeeOptionsOf(options, check ? &*check : nullptr));
+    return internal::FindRoute(g, scratch, LeeOptionsOf(options, check));
   });
   std::vector<Cell> cells;
   cells.reserve(route.cells.size());
@@ -284,7 +283,7 @@ void SlideCounts(const Grid& grid, std::span<std::int32_t> counts, const Options
                 " grid take " + std::to_string(cells) + " entries, not " + std::to_string(counts.size()));
   }
   std::optional<CallerCheck> check = CheckOf(between_waves);
-  Guarded(instance, [&] { internal::CountMap(instance, counts.data(), LeeOptionsOf(options, check ? &*check : nullptr)); });
+  Guarded(instance, [&] { internal::CountMap(instance, counts.data(), LeeOptionsOf(options, check)); });
 }
 
 RouteCheck CheckRouteText(const Grid& grid, std::string_view text, const std::string& name) {
