@@ -33,7 +33,10 @@ int PlainLee(ByteGrid& s) {
 }
 
 std::vector<std::int32_t> PlainCounts(const ByteGrid& grid) {
-  ByteGrid s = grid;  // its cells are marked as the waves record them
+  ByteGrid s;  // the cells alone, marked as the waves record them
+  s.m = grid.m;
+  s.n = grid.n;
+  s.a = grid.a;
   const std::size_t n = static_cast<std::size_t>(s.n);
   std::vector<std::int32_t> counts(static_cast<std::size_t>(s.m) * n, -1);
   std::vector<Position> front, next;

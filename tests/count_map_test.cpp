@@ -125,19 +125,13 @@ TEST(CountMap, MatchesThePlainWavesOnTheFamilies) {
 // A hook that throws at its k-th call ends the search with its exception;
 // the same grid searched again gives the whole map.
 TEST(CountMap, WhatTheHookThrowsEndsTheSearch) {
-  struct Stop : WaveCheck {
-    int calls = 0, stop_at = 0;
-    void Check() override {
-      if (++calls == stop_at) throw std::runtime_error("stopped");
-    }
-  };
   const std::string text = testing::Generate("zigzag 200 200 1");
   const std::vector<std::int32_t> expected = PlainCountsOf(text);
-  Stop counter;
+  testing::CountingCheck counter;
   EXPECT_EQ(CountsOf(text, {.between_waves = &counter}), expected);
   ASSERT_GT(counter.calls, 100);
   for (const int stop_at : {1, 2, counter.calls / 2, counter.calls}) {
-    Stop stop;
+    testing::CountingCheck stop;
     stop.stop_at = stop_at;
     EXPECT_THROW(CountsOf(text, {.between_waves = &stop}), std::runtime_error) << stop_at;
   }

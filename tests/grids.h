@@ -2,6 +2,7 @@
 #pragma once
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -93,5 +94,14 @@ void ForEverySmallGrid(int cells, Visit visit) {
     }
   }
 }
+
+// A hook between waves (LeeOptions::between_waves) that counts its calls
+// and throws std::runtime_error at call `stop_at` (0: never).
+struct CountingCheck final : WaveCheck {
+  int calls = 0, stop_at = 0;
+  void Check() override {
+    if (++calls == stop_at) throw std::runtime_error("stopped");
+  }
+};
 
 }  // namespace kordavin::internal::testing

@@ -142,14 +142,8 @@ TEST(FindRoute, MatchesTheReferencesOnTheFamilies) {
 // many thousand slides is not walked back without it. Thrown at its last
 // call, which comes after the search's last wave, it ends FindRoute.
 TEST(FindRoute, TheWalkAsksTheHookBetweenWaves) {
-  struct Counter : WaveCheck {
-    int calls = 0, stop_at = 0;
-    void Check() override {
-      if (++calls == stop_at) throw std::runtime_error("stopped");
-    }
-  };
   const std::string text = testing::Generate("zigzag 300 300 1");
-  Counter waves, route;
+  testing::CountingCheck waves, route;
   {
     Grid grid = ReadText(text);
     LeeScratch scratch(grid.m, grid.n);
@@ -160,7 +154,7 @@ TEST(FindRoute, TheWalkAsksTheHookBetweenWaves) {
   const Route found = FindRoute(grid, scratch, {.ends = Ends::kFirstRow, .between_waves = &route});
   EXPECT_GT(found.cells.size(), 10000u);
   EXPECT_GE(route.calls, waves.calls + static_cast<int>(found.cells.size() / 4096) - 1);
-  Counter stop;
+  testing::CountingCheck stop;
   stop.stop_at = route.calls;
   Grid again = ReadText(text);
   LeeScratch scratch_again(again.m, again.n);
