@@ -115,6 +115,29 @@ class Pool {
     }
   }
 
+  // The chunk's grids, each on this thread, up to the first in error (or a
+  // later grid's that an earlier one has): the workers', and the calling
+  // thread's for a batch too small for them.
+  void Solve(Chunk& chunk, const kordavin::BetweenWaves& stopped = {}) {
+    chunk.answers.resize(chunk.sources.size());
+    for (std::size_t k = 0; k < chunk.sources.size(); ++k) {
+      if (stop_.load(std::memory_order_relaxed) || chunk.first + k > failed_at_.load(std::memory_order_relaxed)) {
+        return;
+      }
+      try {
+        chunk.answers[k] = kordavin::Solve(chunk.sources[k].Pack(), {.one_thread = true}, stopped);
+        chunk.sources[k].Drop();  // freed on the thread that made it
+      } catch (const Interrupted&) {
+        return;
+      } catch (const std::exception& e) {  // kordavin::Error, std::bad_alloc
+        chunk.failed = chunk.first + k;
+        chunk.failure = dynamic_cast<const kordavin::Error*>(&e) != nullptr ? e.what() : "out of memory";
+        FailedAt(chunk.failed);
+        return;
+      }
+    }
+  }
+
   // Waits until every chunk in flight is solved or skipped (the caller lets
   // the GIL go).
   void WaitIdle() {
@@ -151,26 +174,6 @@ class Pool {
         finished_.push_back(std::move(chunk));
       }
       done_.notify_all();
-    }
-  }
-
-  void Solve(Chunk& chunk, const kordavin::BetweenWaves& stopped) {
-    chunk.answers.resize(chunk.sources.size());
-    for (std::size_t k = 0; k < chunk.sources.size(); ++k) {
-      if (stop_.load(std::memory_order_relaxed) || chunk.first + k > failed_at_.load(std::memory_order_relaxed)) {
-        return;
-      }
-      try {
-        chunk.answers[k] = kordavin::Solve(chunk.sources[k].Pack(), {.one_thread = true}, stopped);
-        chunk.sources[k].Drop();  // freed on the thread that made it
-      } catch (const Interrupted&) {
-        return;
-      } catch (const std::exception& e) {  // kordavin::Error, std::bad_alloc
-        chunk.failed = chunk.first + k;
-        chunk.failure = dynamic_cast<const kordavin::Error*>(&e) != nullptr ? e.what() : "out of memory";
-        FailedAt(chunk.failed);
-        return;
-      }
     }
   }
 
@@ -271,16 +274,7 @@ py::list Answers(Pool& pool, py::handle grids, int threads) {
   if (!chunk->sources.empty()) {
     chunk->first = count - chunk->sources.size();
     if (!posted && chunk->cells < kPoolFrom) {  // small enough for the calling thread
-      chunk->answers.resize(chunk->sources.size());
-      for (std::size_t k = 0; k < chunk->sources.size() && chunk->first + k < failure.at; ++k) {
-        try {
-          chunk->answers[k] = kordavin::Solve(chunk->sources[k].Pack(), {.one_thread = true});
-        } catch (const kordavin::Error& e) {
-          failure.Note(chunk->first + k, Failure::Kind::kError, e.what());
-        } catch (const std::bad_alloc&) {
-          failure.Note(chunk->first + k, Failure::Kind::kError, "out of memory");
-        }
-      }
+      pool.Solve(*chunk);
       keep(std::move(chunk));
     } else {
       pool.Post(std::move(chunk));

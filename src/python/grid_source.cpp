@@ -69,6 +69,16 @@ void BoolsToCells(const std::uint8_t* __restrict codes, std::int64_t n, char* __
 
 }  // namespace
 
+std::string_view BytesOf(py::handle text) {
+  if (PyBytes_Check(text.ptr())) {
+    return std::string_view(PyBytes_AS_STRING(text.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(text.ptr())));
+  }
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (utf8 == nullptr) throw py::error_already_set();
+  return std::string_view(utf8, static_cast<std::size_t>(size));
+}
+
 GridSource::GridSource(GridSource&& other) noexcept
     : kind_(other.kind_),
       hold_(other.hold_),
@@ -107,15 +117,10 @@ GridSource GridSource::Of(py::handle grid, Hold hold) {
     s.box_->readers.fetch_add(1);
     s.cells_ = std::int64_t{s.box_->grid.rows()} * s.box_->grid.columns();
     s.columns_ = s.box_->grid.columns();
-  } else if (PyUnicode_Check(o)) {
-    Py_ssize_t size = 0;
-    const char* utf8 = PyUnicode_AsUTF8AndSize(o, &size);
-    if (utf8 == nullptr) throw py::error_already_set();
+  } else if (PyUnicode_Check(o) || PyBytes_Check(o)) {
+    const std::string_view text = BytesOf(grid);
     s.held_.push_back(py::reinterpret_borrow<py::object>(grid));
-    s.ReadTextBytes(utf8, static_cast<std::size_t>(size), "str");
-  } else if (PyBytes_Check(o)) {
-    s.held_.push_back(py::reinterpret_borrow<py::object>(grid));
-    s.ReadTextBytes(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)), "bytes");
+    s.ReadTextBytes(text.data(), text.size(), PyUnicode_Check(o) ? "str" : "bytes");
   } else if (PyByteArray_Check(o) || (PyMemoryView_Check(o) && PyMemoryView_GET_BUFFER(o)->ndim == 1)) {
     std::string_view text;
     const std::string name = PyByteArray_Check(o) ? "bytearray" : "memoryview";
@@ -210,11 +215,8 @@ void GridSource::ReadRows(py::handle iterable) {
       view = std::string_view(static_cast<const char*>(PyUnicode_DATA(row)),
                               static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)));
     } else if (PyUnicode_Check(row)) {
-      Py_ssize_t size = 0;
-      const char* utf8 = PyUnicode_AsUTF8AndSize(row, &size);
-      if (utf8 == nullptr) throw py::error_already_set();
-      view = std::string_view(utf8, static_cast<std::size_t>(size));
-      if (PyUnicode_GET_LENGTH(row) != size) {
+      view = BytesOf(row);
+      if (static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)) != view.size()) {
         // A character a cell, whatever its encoding.
         std::string& cells = converted_.emplace_front();
         cells.reserve(static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)));
@@ -225,7 +227,7 @@ void GridSource::ReadRows(py::handle iterable) {
         view = cells;
       }
     } else if (PyBytes_Check(row)) {
-      view = std::string_view(PyBytes_AS_STRING(row), static_cast<std::size_t>(PyBytes_GET_SIZE(row)));
+      view = BytesOf(row);
     } else if (PyByteArray_Check(row) || PyMemoryView_Check(row)) {
       HoldBuffer(row, view, "row " + std::to_string(k));
     } else {

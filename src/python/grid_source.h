@@ -44,6 +44,10 @@ namespace kordavin::python {
 
 namespace py = pybind11;
 
+// The UTF-8 bytes of a str (its own: it keeps them while it lives), or of
+// a bytes object.
+std::string_view BytesOf(py::handle text);
+
 // The Python class kordavin.Grid: a grid packed once, for many questions.
 // `readers` counts the searches that read it without the GIL; while there
 // are any, changing a cell is refused (BufferError), as NumPy and

@@ -69,11 +69,17 @@ constexpr std::int64_t kWatchFrom = std::int64_t{1} << 21;
 // Routes (cells, or bytes of text) from which a check runs without the GIL.
 constexpr std::int64_t kReleaseCheckFrom = std::int64_t{1} << 16;
 
+// work(), with the GIL let go where `release`.
+template <class Work>
+decltype(auto) Unlocked(bool release, Work work) {
+  if (!release) return work();
+  const py::gil_scoped_release unlocked;
+  return work();
+}
+
 // The source's grid, packed without the GIL where it is large.
 const kordavin::Grid& Packed(GridSource& source) {
-  if (source.cells() < kPackReleaseFrom) return source.Pack();
-  const py::gil_scoped_release unlocked;
-  return source.Pack();
+  return Unlocked(source.cells() >= kPackReleaseFrom, [&]() -> const kordavin::Grid& { return source.Pack(); });
 }
 
 // search(grid, between_waves) on the source's grid: with the GIL on a small
@@ -124,37 +130,20 @@ std::vector<kordavin::Cell> RouteOf(py::handle route) {
   return cells;
 }
 
-py::tuple CheckedTuple(const kordavin::RouteCheck& check) { return py::make_tuple(check.valid, check.slides, check.fault); }
-
 py::tuple Check(py::handle grid, py::handle route) {
   GridSource source = GridSource::Of(grid);
   const kordavin::Grid& g = Packed(source);
-  if (PyUnicode_Check(route.ptr()) || PyBytes_Check(route.ptr())) {
-    std::string_view text;
-    if (PyUnicode_Check(route.ptr())) {
-      Py_ssize_t size = 0;
-      const char* utf8 = PyUnicode_AsUTF8AndSize(route.ptr(), &size);
-      if (utf8 == nullptr) throw py::error_already_set();
-      text = std::string_view(utf8, static_cast<std::size_t>(size));
-    } else {
-      text = std::string_view(PyBytes_AS_STRING(route.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(route.ptr())));
-    }
-    if (static_cast<std::int64_t>(text.size()) < kReleaseCheckFrom) return CheckedTuple(kordavin::CheckRouteText(g, text));
-    kordavin::RouteCheck check;
-    {
-      const py::gil_scoped_release unlocked;
-      check = kordavin::CheckRouteText(g, text);
-    }
-    return CheckedTuple(check);
-  }
-  const std::vector<kordavin::Cell> cells = RouteOf(route);
-  if (static_cast<std::int64_t>(cells.size()) < kReleaseCheckFrom) return CheckedTuple(kordavin::CheckRoute(g, cells));
   kordavin::RouteCheck check;
-  {
-    const py::gil_scoped_release unlocked;
-    check = kordavin::CheckRoute(g, cells);
+  if (PyUnicode_Check(route.ptr()) || PyBytes_Check(route.ptr())) {
+    const std::string_view text = BytesOf(route);
+    check = Unlocked(static_cast<std::int64_t>(text.size()) >= kReleaseCheckFrom,
+                     [&] { return kordavin::CheckRouteText(g, text); });
+  } else {
+    const std::vector<kordavin::Cell> cells = RouteOf(route);
+    check = Unlocked(static_cast<std::int64_t>(cells.size()) >= kReleaseCheckFrom,
+                     [&] { return kordavin::CheckRoute(g, cells); });
   }
-  return CheckedTuple(check);
+  return py::make_tuple(check.valid, check.slides, check.fault);
 }
 
 py::array_t<std::int32_t> SlideCountMap(py::handle grid) {
@@ -253,9 +242,8 @@ PYBIND11_MODULE(_kordavin, m) {
   py::class_<GridBox>(m, "_Grid", kGridDoc)
       .def(py::init([](py::handle cells) {
              GridSource source = GridSource::Of(cells);
-             if (source.cells() < kPackReleaseFrom) return std::make_unique<GridBox>(source.Take());
-             const py::gil_scoped_release unlocked;
-             return std::make_unique<GridBox>(source.Take());
+             return Unlocked(source.cells() >= kPackReleaseFrom,
+                             [&] { return std::make_unique<GridBox>(source.Take()); });
            }),
            py::arg("cells") = py::tuple())
       .def_property_readonly("rows", [](const GridBox& b) { return b.grid.rows(); })
