@@ -91,6 +91,27 @@ TEST(Lee, KnownAnswers) {
   }
 }
 
+// The search from the last row starts from its stopping places only; its
+// start left the group bits of every group of the row in the front's
+// summary, and a per-cell first wave cleared only the words of group bits
+// that held a stopping place: on rows of more than 64 groups, the next
+// wave's summary was not zero (the whole-state check caught it). Walls
+// with one gap and short corridors make the first row's search take
+// several waves, so that the last row's runs beside it.
+TEST(Lee, TheLastRowsStartLeavesNoStaleGroupBits) {
+  constexpr int n = 256 * 66;
+  for (const int column : {45, n - 5}) {
+    std::vector<std::string> rows(6, std::string(n, '1'));
+    const int gap = column - 40;
+    rows[1][gap] = rows[3][gap + 20] = rows[5][column] = '0';
+    for (int j = gap; j <= gap + 20; ++j) rows[2][j] = '0';
+    for (int j = gap + 20; j <= column; ++j) rows[4][j] = '0';
+    const std::string text = InstanceText(rows, 6, n);
+    SCOPED_TRACE(column);
+    for (const Engine& e : Engines()) EXPECT_EQ(e.answer(text), "4\n") << e.name;
+  }
+}
+
 TEST(Lee, NoStartsLeaveTheWaveAtMinusOne) {
   ByteGrid s;
   ReadBytesText(s, "3 0");

@@ -75,17 +75,18 @@ void WaveState::Start() {
   // A search begun again finds the summaries of the one before.
   std::fill(scratch.groups_front.begin(), scratch.groups_front.end(), std::uint64_t{0});
   std::fill(scratch.groups_next.begin(), scratch.groups_next.end(), std::uint64_t{0});
-  if (summary) {
-    for (std::int64_t g = 0; g < groups; ++g) {
-      scratch.groups_front[static_cast<std::size_t>(i * group_words + GroupBitWord(g))] |= GroupBit(g);
-    }
-  }
   for (std::int64_t w = 0; w < W; ++w) {
     std::uint64_t row = LowBits(n - 64 * w);
     if (start == StartRow::kLast) row &= OpenWord(i * W + w) & ~(hashes != nullptr ? HashWord(i * W + w) : 0);
     Front(i * W + w) = row;
     Seen(i * W + w) = row;
     front_size += row != 0;
+    // Only the groups that hold front words: a wave clears the summary at
+    // the cost of the front's form, which may list only its cells.
+    if (summary && row != 0) {
+      const std::int64_t g = GroupOf(w);
+      scratch.groups_front[static_cast<std::size_t>(i * group_words + GroupBitWord(g))] |= GroupBit(g);
+    }
     if (hashes != nullptr && start == StartRow::kFirst) {
       for (int axis = kHorizontal; axis < static_cast<int>(kSlots); ++axis) Swept(axis, w) = HashWord(w);
     }
