@@ -45,10 +45,10 @@ void RunBytes() {
 
 void RunBits(const LeeOptions& options, bool report) {
   Grid grid = Read();
-  LeeScratch scratch(grid.m, grid.n);
+  SearchMemory memory(grid.m, grid.n, options);
   AnswerFile out;
   const auto start = std::chrono::steady_clock::now();
-  const LeeResult result = Lee(grid, scratch, options);
+  const LeeResult result = Lee(grid, memory, options);
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
   out.Write(result.answer);
   if (report) {

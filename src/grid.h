@@ -97,6 +97,12 @@ inline bool MoreBitsThan(std::uint64_t x, int count) {
 // The bits of a row's last word that lie in the row of n columns.
 inline constexpr std::uint64_t LastWordBits(std::int64_t n) { return LowBits(n % 64 == 0 ? 64 : n % 64); }
 
+// Whether (i, j) lies in a grid of m x n cells.
+inline constexpr bool InGrid(std::int64_t i, std::int64_t j, std::int64_t m, std::int64_t n) {
+  return static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(m) &&
+         static_cast<std::uint64_t>(j) < static_cast<std::uint64_t>(n);
+}
+
 // Words per row of n columns.
 inline std::size_t RowWords(std::int64_t n) { return (static_cast<std::size_t>(n) + 63) / 64; }
 
@@ -107,12 +113,13 @@ struct Grid {
   std::size_t stride = kSlots;  // words per word position: kSlots, or kHashSlots with '#'
   Plane cells;
 
-  // Sizes the grid for m x n cells without '#' and allocates `cells`, zero.
-  void Allocate(std::int32_t rows, std::int32_t columns) {
+  // Sizes the grid for m x n cells, without '#' (or with: kHashSlots), and
+  // allocates `cells`, zero.
+  void Allocate(std::int32_t rows, std::int32_t columns, std::size_t words_per_position = kSlots) {
     m = rows;
     n = columns;
     W = RowWords(columns);
-    stride = kSlots;
+    stride = words_per_position;
     cells.Allocate(Words());
   }
   // Lays the grid out with room for '#' words (zero), keeping every open word.
@@ -127,6 +134,7 @@ struct Grid {
     return static_cast<std::size_t>(i) * W + (static_cast<std::size_t>(j) >> 6);
   }
   static std::uint64_t BitOf(std::int64_t j) { return std::uint64_t{1} << (static_cast<unsigned>(j) & 63u); }
+  bool Inside(std::int64_t i, std::int64_t j) const { return InGrid(i, j, m, n); }
   bool Open(std::int64_t i, std::int64_t j) const { return cells.data()[At(i, j) * stride + kOpen] & BitOf(j); }
   bool Hash(std::int64_t i, std::int64_t j) const {
     return has_hash() && (hash_words()[At(i, j) * stride + kHash] & BitOf(j));

@@ -20,6 +20,7 @@
 #include "answer_file.h"
 #include "read.h"
 #include "search/lee.h"
+#include "search/memory.h"
 
 namespace kordavin::internal {
 namespace {
@@ -81,14 +82,14 @@ int main(int argc, char** argv) {
   if (PrintRequested(argc, argv, status)) return status;
   try {
     Grid grid = Read(kInputFile);
-    LeeScratch scratch = LeeScratch::For(kInputFile, grid.m, grid.n);
+    SearchMemory memory = SearchMemory::For(kInputFile, grid.m, grid.n);
     AnswerFile answer_file(kAnswerFile);
-    answer_file.Write(Lee(grid, scratch).answer);
+    answer_file.Write(Lee(grid, memory).answer);
     return 0;
   } catch (const Failure& e) {
     std::fprintf(stderr, "kordavin: %s\n", e.what());
   } catch (const std::bad_alloc&) {
-    // Beyond the grid and the scratch only small allocations remain
+    // Beyond the grid and the search's memory only small allocations remain
     // (messages, the answer's text), whose failure names no size.
     std::fputs(kOutOfMemory, stderr);
   }

@@ -4,7 +4,9 @@
 // Each form forces a path that the shipped choice may take only on large
 // grids or on some processors: each step alone, a lean to the per-cell step,
 // per-cell waves that hand their front to the bit rows part-way, lists that
-// overflow, the portable kernels (kernels/table.h), and the search from both ends in turn
+// overflow, the portable kernels (kernels/table.h), the bit rows' dense-group
+// branch (which the shipped threshold takes only beyond 2048 columns), and
+// the search from both ends in turn
 // and on two threads, over every row, a few rows or the budgeted rows,
 // copying its rows far ahead or one row ahead (so that slides outrun the
 // copy and it starts again). Forms marked `large` also run on the benchmark
@@ -53,6 +55,8 @@ inline const std::vector<EngineForm>& EngineForms() {
       {"lists of 3", Wide({.per_cell_bias = 8.0, .list_capacity = 3}), false},
       {"as shipped, portable kernels", Wide({}), false, KernelSet::kPortable},
       {"bit rows only, portable kernels", Wide({.per_cell_bias = kBits}), true, KernelSet::kPortable},
+      {"bit rows only, every front group dense", Wide({.per_cell_bias = kBits, .dense_groups = 0}), true},
+      {"as shipped, every front group dense", Wide({.dense_groups = 0}), false},
       {"from the first row only", Wide({.ends = Ends::kFirstRow}), true},
       {"both ends", Wide({.ends = kBoth, .parallel_work = 0, .last_rows = kEveryRow}), false},
       {"both ends, per-cell step only",

@@ -129,6 +129,27 @@ TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
   }
 }
 
+// Rows of more than 2048 columns, where the bit rows' passes take the
+// dense-group branch as shipped (more than 8 front groups in a word of
+// group bits), and of more than 64 groups (16384 columns), where a group's
+// neighbour lies in the next word of group bits: every form, its state
+// checked after every wave, against the plain waves. Few rows, so that the
+// plain waves' slides stay short.
+TEST(Families, EnginesAgreeOnRowsOfManyGroupsWithThePlainWaves) {
+  const char* grids[] = {"random 12 2100 1 0.3", "random 8 2300 2 0.45", "random 6 4200 3 0.5",
+                         "random 4 16700 4 0.4", "vserpentine-hashes 5 4200 5", "comb 9 2200 6",
+                         "vwalls 7 2500 7"};
+  for (const char* args : grids) {
+    SCOPED_TRACE(args);
+    const std::string text = Generate(args);
+    const std::string expected = ByteAnswer<PlainLee>(text);
+    for (const testing::EngineForm& form : testing::EngineForms()) {
+      const ScopedKernels kernels(form.kernels);
+      EXPECT_EQ(BitAnswer(text, testing::Verified(form.options)), expected) << form.name;
+    }
+  }
+}
+
 // The step choice reads no clock: every run on a grid takes the same steps
 // (one of a busy moment cannot send the search down a slower path), from
 // the first row alone and from both ends.
@@ -139,8 +160,8 @@ TEST(Families, EveryRunTakesTheSameSteps) {
       WaveCounts first;
       for (int run = 0; run < 3; ++run) {
         Grid grid = ReadText(text);
-        LeeScratch scratch(grid.m, grid.n);
-        const WaveCounts counts = Lee(grid, scratch, options).counts;
+        SearchMemory memory(grid.m, grid.n, options);
+        const WaveCounts counts = Lee(grid, memory, options).counts;
         if (run == 0) first = counts;
         EXPECT_TRUE(counts.per_cell == first.per_cell && counts.bit_rows == first.bit_rows)
             << family << (options.ends == Ends::kBoth ? ", both ends" : "") << ": run " << run << " took "

@@ -25,8 +25,8 @@ std::string ByteAnswer(const std::string& text) {
 // The program's engine with the given options on the instance `text`.
 inline Answer BitSearch(const std::string& text, const LeeOptions& options) {
   Grid grid = ReadText(text);
-  LeeScratch scratch(grid.m, grid.n);
-  return Lee(grid, scratch, options).answer;
+  SearchMemory memory(grid.m, grid.n, options);
+  return Lee(grid, memory, options).answer;
 }
 
 // The answer file's text from the program's engine with the given options.

@@ -7,6 +7,7 @@
 // every wave, must match the answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -88,6 +89,39 @@ TEST(Lee, KnownAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     for (const Engine& e : Engines()) EXPECT_EQ(e.answer(c.text), c.answer) << e.name;
+  }
+}
+
+// A front of many groups in a row (more than the 8 of a word of group bits
+// that the bit rows' dense-group branch takes whole), each of whose slides
+// leaves its group diagonally for a group that holds no front and has no
+// carries in: the pass must visit that neighbour, across the boundary of
+// two words of group bits too (groups 63 and 64). Each of nine corridors:
+// down from the start row at a group's far end, along row 2 to X at the
+// group's edge (the front of wave 2 is the corridor: no slide is in flight
+// near the edge), diagonally onto Y in the next group; from one Y in turn,
+// down onto the goal: 4 slides. Mirrored, the same to the left.
+TEST(Lee, DiagonalsLeaveADenseFrontForEmptyGroups) {
+  constexpr int n = 256 * 81 + 8;
+  for (const bool right : {true, false}) {
+    for (int goal = 0; goal < 9; ++goal) {
+      std::vector<std::string> rows(5, std::string(n, '1'));  // blocked starts send slides too
+      for (int k = 0; k < 9; ++k) {
+        // Groups 47, 49, .. 63 (rightwards) or 64, 66, .. 80 (leftwards).
+        const int group = right ? 47 + 2 * k : 64 + 2 * k;
+        const int x = right ? 256 * group + 255 : 256 * group, down = right ? x - 245 : x + 245;
+        const int y = right ? x + 1 : x - 1;
+        rows[1][down] = '0';
+        for (int j = std::min(x, down); j <= std::max(x, down); ++j) rows[2][j] = '0';
+        rows[3][y] = '0';
+        if (k == goal) rows[4][y] = '0';
+      }
+      const std::string text = InstanceText(rows, 5, n);
+      SCOPED_TRACE(std::string(right ? "to the right" : "to the left") + ", the goal below corridor " +
+                   std::to_string(goal));
+      EXPECT_EQ(ByteAnswer<PlainLee>(text), "3\n");
+      for (const Engine& e : Engines()) EXPECT_EQ(e.answer(text), "3\n") << e.name;
+    }
   }
 }
 

@@ -70,9 +70,9 @@ TEST(Narrow, TellsTheWideEnginesFrontsAndALastRowGoal) {
     Fronts narrow, wide;
     Plane memory = NarrowMemory(grid.m);
     const LeeResult by_narrow = NarrowLee(grid, memory, &narrow);
-    LeeScratch scratch(grid.m, grid.n);
-    const LeeResult by_wide =
-        Lee(grid, scratch, {.narrow = false, .ends = Ends::kFirstRow}, {.first = &wide, .last = {}});
+    const LeeOptions wide_options{.narrow = false, .ends = Ends::kFirstRow};
+    SearchMemory wide_memory(grid.m, grid.n, wide_options);
+    const LeeResult by_wide = Lee(grid, wide_memory, wide_options, {.first = &wide, .last = {}});
     ASSERT_EQ(AnswerText(by_narrow.answer), AnswerText(by_wide.answer)) << context;
     ASSERT_EQ(by_narrow.answer.V, by_wide.answer.V) << context;
     ASSERT_EQ(narrow.cells, wide.cells) << context;

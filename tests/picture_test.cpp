@@ -104,8 +104,8 @@ std::unique_ptr<Drawn> Draw(const std::string& text, std::int64_t size, bool hea
   Grid grid = ReadText(text);
   d->geometry = PictureGeometry::Of(grid.m, grid.n, size);
   HeatMap map(d->geometry);
-  LeeScratch scratch(grid.m, grid.n);
-  d->route = FindRoute(grid, scratch, {}, heat ? &map : nullptr);
+  SearchMemory memory(grid.m, grid.n);
+  d->route = FindRoute(grid, memory, {}, heat ? &map : nullptr);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(d->path.c_str(), "wb"), &std::fclose);
   d->layout = DrawPicture(grid, d->geometry, d->route.cells, heat ? &map : nullptr, caption, file.get(), d->path);
   return d;

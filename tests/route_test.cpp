@@ -49,8 +49,8 @@ std::vector<testing::EngineForm> RouteForms(bool large_only) {
 // file's text) with a route that CheckRoute accepts, else what is wrong.
 std::string RouteFault(const std::string& text, const LeeOptions& options, const std::string& expected) {
   Grid grid = ReadText(text);
-  LeeScratch scratch(grid.m, grid.n);
-  const Route route = FindRoute(grid, scratch, options);
+  SearchMemory memory(grid.m, grid.n, options);
+  const Route route = FindRoute(grid, memory, options);
   if (AnswerText(route.answer) != expected) return "answer " + AnswerText(route.answer) + ", expected " + expected;
   if (!route.answer.found) return route.cells.empty() ? "" : "a route without a solution";
   if (route.cells.size() != static_cast<std::size_t>(route.answer.V) + 2) {
@@ -91,8 +91,8 @@ TEST(FindRoute, KnownRoutes) {
   };
   for (const Case& c : cases) {
     Grid grid = ReadText(InstanceText(c.rows, c.m, c.n));
-    LeeScratch scratch(grid.m, grid.n);
-    EXPECT_EQ(RouteTextOf(FindRoute(grid, scratch).cells), RouteTextOf(c.route)) << Show(c.rows, c.m, c.n);
+    SearchMemory memory(grid.m, grid.n);
+    EXPECT_EQ(RouteTextOf(FindRoute(grid, memory).cells), RouteTextOf(c.route)) << Show(c.rows, c.m, c.n);
   }
 }
 
@@ -146,19 +146,19 @@ TEST(FindRoute, TheWalkAsksTheHookBetweenWaves) {
   testing::CountingCheck waves, route;
   {
     Grid grid = ReadText(text);
-    LeeScratch scratch(grid.m, grid.n);
-    ASSERT_TRUE(Lee(grid, scratch, {.ends = Ends::kFirstRow, .between_waves = &waves}).answer.found);
+    SearchMemory memory(grid.m, grid.n);
+    ASSERT_TRUE(Lee(grid, memory, {.ends = Ends::kFirstRow, .between_waves = &waves}).answer.found);
   }
   Grid grid = ReadText(text);
-  LeeScratch scratch(grid.m, grid.n);
-  const Route found = FindRoute(grid, scratch, {.ends = Ends::kFirstRow, .between_waves = &route});
+  SearchMemory memory(grid.m, grid.n);
+  const Route found = FindRoute(grid, memory, {.ends = Ends::kFirstRow, .between_waves = &route});
   EXPECT_GT(found.cells.size(), 10000u);
   EXPECT_GE(route.calls, waves.calls + static_cast<int>(found.cells.size() / 4096) - 1);
   testing::CountingCheck stop;
   stop.stop_at = route.calls;
   Grid again = ReadText(text);
-  LeeScratch scratch_again(again.m, again.n);
-  EXPECT_THROW(FindRoute(again, scratch_again, {.ends = Ends::kFirstRow, .between_waves = &stop}), std::runtime_error);
+  SearchMemory memory_again(again.m, again.n);
+  EXPECT_THROW(FindRoute(again, memory_again, {.ends = Ends::kFirstRow, .between_waves = &stop}), std::runtime_error);
 }
 
 // The checker: each fault of a route, the first one reported.

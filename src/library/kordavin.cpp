@@ -29,8 +29,7 @@
 #include "route/route_text.h"
 #include "search/count_map.h"
 #include "search/lee.h"
-#include "search/narrow.h"
-#include "search/scratch.h"
+#include "search/memory.h"
 #include "search/slide_walk.h"
 
 namespace kordavin {
@@ -238,14 +237,9 @@ std::optional<std::int64_t> Solve(const Grid& grid, const Options& options, cons
   const internal::Grid& instance = BitsOf(grid).grid;
   std::optional<CallerCheck> check = CheckOf(between_waves);
   const internal::Answer answer = Guarded(instance, [&] {
-    // The narrow engine only reads the grid and needs no scratch.
-    if (internal::NarrowFits(instance)) {
-      internal::Plane memory = internal::NarrowMemory(instance.m);
-      return internal::NarrowLee(instance, memory).answer;
-    }
-    internal::Grid g = internal::CopyOf(instance);
-    internal::LeeScratch scratch(g.m, g.n);
-    return internal::Lee(g, scratch, LeeOptionsOf(options, check)).answer;
+    const internal::LeeOptions lee = LeeOptionsOf(options, check);
+    internal::SearchMemory memory(instance.m, instance.n, lee);
+    return internal::LeeReadOnly(instance, memory, lee).answer;
   });
   if (!answer.found) return std::nullopt;
   return answer.V;
@@ -258,8 +252,9 @@ std::vector<Cell> FindRoute(const Grid& grid, const Options& options, const Betw
   std::optional<CallerCheck> check = CheckOf(between_waves);
   const internal::Route route = Guarded(instance, [&] {
     internal::Grid g = internal::CopyOf(instance);
-    internal::LeeScratch scratch(g.m, g.n);
-    return internal::FindRoute(g, scratch, LeeOptionsOf(options, check));
+    const internal::LeeOptions lee = LeeOptionsOf(options, check);
+    internal::SearchMemory memory(g.m, g.n, lee);
+    return internal::FindRoute(g, memory, lee);
   });
   std::vector<Cell> cells;
   cells.reserve(route.cells.size());

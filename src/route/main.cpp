@@ -33,6 +33,7 @@
 #include "route/picture.h"
 #include "route/progress.h"
 #include "search/lee.h"
+#include "search/memory.h"
 #include "search/slide_walk.h"
 
 namespace kordavin::internal {
@@ -241,18 +242,18 @@ int Run(const Arguments& a, Progress& progress) {
   }
 
   progress.Phase("searching");
-  std::optional<LeeScratch> scratch = LeeScratch::For(input_name, grid.m, grid.n);
+  std::optional<SearchMemory> memory = SearchMemory::For(input_name, grid.m, grid.n);
   Route route;
   try {
     if (checked && !heat) {
-      route.answer = Lee(grid, *scratch, {}, progress.LeeSinks()).answer;
+      route.answer = Lee(grid, *memory, {}, progress.Sinks()).answer;
     } else {
-      route = FindRoute(grid, *scratch, {}, heat ? &*heat : nullptr, progress.Watch());
+      route = FindRoute(grid, *memory, {}, heat ? &*heat : nullptr, progress.Sinks());
     }
   } catch (const RouteOutOfMemory& e) {
     throw Failure(input_name, e.what());
   }
-  scratch.reset();
+  memory.reset();
 
   std::vector<Position> drawn = route.cells;
   std::string caption = route.answer.found ? std::to_string(route.answer.V + 1) + " slides" : "NO SOLUTION";

@@ -27,8 +27,7 @@ Progress::Progress(bool show, std::string name) : show_(show), name_(std::move(n
 
 Progress::~Progress() { Stop(); }
 
-FrontWatch Progress::Watch() { return show_ ? FrontWatch{&first_, &last_} : FrontWatch{}; }
-FrontSinks Progress::LeeSinks() {
+FrontSinks Progress::Sinks() {
   if (!show_) return {};
   return {&first_, [this](std::int64_t) -> FrontSink* { return &last_; }};
 }

@@ -22,9 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "search/front_sink.h"
-#include "search/lee.h"
-#include "search/slide_walk.h"
+#include "search/engine.h"
 
 namespace kordavin::internal {
 
@@ -39,10 +37,9 @@ class Progress {
   void Phase(const char* what) { phase_.store(what, std::memory_order_relaxed); }
   void Rows(std::int64_t m) { rows_.store(m, std::memory_order_relaxed); }
   const char* phase() const { return phase_.load(std::memory_order_relaxed); }
-  // Sinks for FindRoute, and for Lee; none when nothing is shown, so that
-  // the search then runs exactly as without them.
-  FrontWatch Watch();
-  FrontSinks LeeSinks();
+  // Sinks for Lee and FindRoute; none when nothing is shown, so that the
+  // search then runs exactly as without them.
+  FrontSinks Sinks();
   void Stop();
 
  private:

@@ -10,10 +10,6 @@
 namespace kordavin::internal {
 namespace {
 
-// Front groups in a word of group bits beyond which AddFrontFrom takes
-// both neighbours of each rather than reading their edge words.
-constexpr int kDenseGroups = 8;
-
 // Sets bits [a, b] (a <= b).
 void SetBits(std::uint64_t* bits, std::int64_t a, std::int64_t b) {
   for (std::int64_t k = a >> 6; k <= b >> 6; ++k) {
@@ -53,12 +49,13 @@ std::int64_t PrevBit(const std::uint64_t* bits, std::int64_t g) {
 
 // The groups of row `from`'s front, and their neighbours where a diagonal
 // slide out of the group's first or last word may cross into them, into
-// `visit`.
+// `visit`. A word of group bits with more than dense_groups front groups
+// takes both neighbours of each rather than reading their edge words.
 void AddFrontFrom(const WaveState& s, std::int64_t from, std::uint64_t* visit) {
   const std::uint64_t* front = s.FrontGroups(from);
   for (std::int64_t k = 0; k < s.group_words; ++k) {
     visit[k] |= front[k];
-    if (MoreBitsThan(front[k], kDenseGroups)) {  // both neighbours of every group: a superset
+    if (MoreBitsThan(front[k], s.dense_groups)) {  // both neighbours of every group: a superset
       const std::uint64_t mask = k == s.group_words - 1 ? LowBits(s.groups - 64 * k) : ~std::uint64_t{0};
       visit[k] |= ((front[k] << 1) | (front[k] >> 1)) & mask;
       if (k > 0) visit[k - 1] |= front[k] << 63;

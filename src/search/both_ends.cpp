@@ -41,13 +41,9 @@
 
 namespace kordavin::internal {
 
-LastRows::LastRows(const Grid& grid, std::int32_t last_rows)
-    : rows(last_rows),
-      W(static_cast<std::int64_t>(grid.W)),
-      stride(static_cast<std::int64_t>(grid.stride)),
-      scratch(last_rows, grid.n) {
+LastRows::LastRows(const Grid& grid, std::int32_t last_rows) : rows(last_rows), scratch(last_rows, grid.n) {
   assert(rows >= 2 && rows <= grid.m);
-  cells.Allocate(grid.stride * static_cast<std::size_t>(rows) * grid.W + kTailWords);
+  planes.Allocate(rows, grid.n, grid.stride);
 }
 
 namespace {
@@ -151,7 +147,8 @@ class BothEnds {
 
   // Waves of the last row's search, all its starts included.
   WaveCounts LastCounts() const {
-    return {counts_.per_cell + from_last_->counts().per_cell, counts_.bit_rows + from_last_->counts().bit_rows};
+    WaveCounts counts = counts_;
+    return counts += from_last_->counts();
   }
 
  private:
@@ -161,11 +158,11 @@ class BothEnds {
   // waves (mostly the side thread) and only as far as it goes. Only the
   // instance's words are read, which the first row's search never writes.
   void CopyFrom(std::int64_t row) {
-    const std::int64_t S = last_.stride;
-    const std::int64_t first = S * (origin_ + row) * last_.W, into = S * row * last_.W;
-    const std::int64_t positions = (copied_ - row) * last_.W;
+    const auto S = static_cast<std::int64_t>(last_.planes.stride), W = static_cast<std::int64_t>(last_.planes.W);
+    const std::int64_t first = S * (origin_ + row) * W, into = S * row * W;
+    const std::int64_t positions = (copied_ - row) * W;
     const std::uint64_t* from = grid_.cells.data() + first;
-    std::uint64_t* to = last_.cells.data() + into;
+    std::uint64_t* to = last_.planes.cells.data() + into;
     for (std::int64_t at = 0; at < positions; ++at) to[S * at + kOpen] = from[S * at + kOpen];
     if (S == kHashSlots) {
       for (std::int64_t at = 0; at < positions; ++at) to[S * at + kSlots + kHash] = from[S * at + kSlots + kHash];
@@ -174,8 +171,7 @@ class BothEnds {
   }
 
   void StartLast() {
-    const Planes planes{last_.rows, grid_.n, last_.W, last_.stride, last_.cells.data(), last_.hash_words()};
-    from_last_.emplace(planes, last_.scratch, options_, StartRow::kLast, origin_);
+    from_last_.emplace(Planes::Of(last_.planes), last_.scratch, options_, StartRow::kLast, origin_);
     // A restarted search tells its sink the same counts again: its waves
     // before a cut were the whole grid's.
     from_last_->SetFrontSink(last_sink_);
@@ -196,15 +192,16 @@ class BothEnds {
   void RestartLast() {
     const std::int64_t went = copied_;
     CopyFrom(0);
-    const std::int64_t S = last_.stride;
-    std::uint64_t* words = last_.cells.data();
-    std::uint64_t* swept = last_.hash_words();  // null without '#'
-    for (std::int64_t at = went * last_.W; at < last_.rows * last_.W; ++at) {
-      words[S * at + kSeen] = words[S * at + kWaveA] = words[S * at + kWaveB] = 0;
-      if (swept != nullptr) swept[S * at + 1] = swept[S * at + 2] = swept[S * at + 3] = 0;
+    const Grid& planes = last_.planes;
+    const auto S = static_cast<std::int64_t>(planes.stride), W = static_cast<std::int64_t>(planes.W);
+    for (std::int64_t at = went * W; at < last_.rows * W; ++at) {
+      std::uint64_t* position = planes.cells.data() + S * at;
+      position[kSeen] = position[kWaveA] = position[kWaveB] = 0;
+      if (planes.has_hash()) {
+        for (const int axis : {kHorizontal, kAntiDiagonal, kDiagonal}) WaveState::SweptIn(position, axis) = 0;
+      }
     }
-    counts_.per_cell += from_last_->counts().per_cell;
-    counts_.bit_rows += from_last_->counts().bit_rows;
+    counts_ += from_last_->counts();
     StartLast();
   }
 

@@ -1,12 +1,13 @@
 // both_ends.h - the search from both ends: beside the first row's search, a
-// second one from the open cells of the last row, meeting in the middle.
+// second one from the stopping places of the last row (open, not '#'),
+// meeting in the middle.
 //
 // Contract: on a grid with m >= 2, given the first row's search
 // begun and past its first wave (unanswered, not exhausted), SearchBothEnds
 // returns the answer Lee would, with fewer waves where they are wide. The
-// last row's search runs on `last` (its planes over the last rows), on
-// `side` when there is one, else after each wave of the first row's on
-// the calling thread.
+// last row's search, from its stopping places, runs on `last` (its planes
+// over the last rows), on `side` when there is one, else after each wave
+// of the first row's on the calling thread.
 // Memory: `last` holds the grid's stride of words per word position of its
 // rows (on a grid with '#', its own '#' and swept words beside the others),
 // its scratch, nothing more. Why the answer is exact: both_ends.cpp.
@@ -19,7 +20,7 @@
 
 #include "basics.h"
 #include "grid.h"
-#include "search/options.h"
+#include "search/engine.h"
 #include "search/scratch.h"
 #include "search/side_thread.h"
 #include "search/waves.h"
@@ -33,12 +34,10 @@ struct LastRows {
   LastRows(const Grid& grid, std::int32_t rows);
 
   std::int32_t rows;
-  std::int64_t W;
-  std::int64_t stride;  // the grid's: its '#' words, copied, and the search's swept bits beside the others
-  Plane cells;
+  // `rows` rows of the grid's columns and stride: its '#' words, copied,
+  // and the search's swept bits beside the others.
+  Grid planes;
   LeeScratch scratch;
-
-  std::uint64_t* hash_words() const { return stride == kHashSlots ? cells.data() + kSlots : nullptr; }
 };
 
 struct BothEndsResult {

@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstddef>
 
-#include "search/front_sink.h"
+#include "search/engine.h"
 #include "search/lee.h"
-#include "search/scratch.h"
+#include "search/memory.h"
 
 namespace kordavin::internal {
 namespace {
@@ -57,11 +57,11 @@ void CountMap(const Grid& instance, std::int32_t* out, const LeeOptions& options
   // cell of the copy's last row can be reached, so the search runs to its
   // end, and what is blocked stops every slide as the grid's edge did.
   Grid grid = CopyOf(instance, 1);
-  LeeScratch scratch(grid.m, grid.n);
   LeeOptions one_search = options;
   one_search.ends = Ends::kFirstRow;
+  SearchMemory memory(grid.m, grid.n, one_search);
   CountWriter writer(out, n);
-  Lee(grid, scratch, one_search, {.first = &writer, .last = {}});
+  Lee(grid, memory, one_search, {.first = &writer, .last = {}});
 }
 
 }  // namespace kordavin::internal

@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "grid.h"
-#include "search/options.h"
+#include "search/engine.h"
 
 namespace kordavin::internal {
 

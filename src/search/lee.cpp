@@ -29,16 +29,17 @@ std::int64_t LastRowsBudget(const Grid& g) {
 
 }  // namespace
 
-LeeResult Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, const FrontSinks& sinks) {
+LeeResult Lee(Grid& grid, SearchMemory& memory, const LeeOptions& options, const FrontSinks& sinks) {
   assert(options.list_capacity >= 1 && options.copy_ahead >= 1 && options.last_rows >= 0);
-  if (options.narrow && NarrowFits(grid)) return NarrowLee(grid, scratch.narrow, sinks.first);
-  Waves from_first(Planes::Of(grid), scratch, options, StartRow::kFirst);
+  assert(memory.Fits(grid, options));
+  if (memory.narrow()) return NarrowLee(grid, memory.narrow_rows(), sinks.first, options.verify_waves);
+  Waves from_first(Planes::Of(grid), memory.scratch(), options, StartRow::kFirst);
   from_first.SetFrontSink(sinks.first);
   switch (from_first.Begin()) {
     case Waves::Opening::kSolved:
-      return {{true, from_first.V()}, {}, {}, {}};
+      return LeeResult::Found(from_first.V());
     case Waves::Opening::kNoSolution:
-      return {{false, from_first.V()}, {}, {}, {}};
+      return LeeResult::NoneAfter(from_first.V());
     case Waves::Opening::kWavesToRun:
       break;
   }
@@ -46,14 +47,16 @@ LeeResult Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, const 
   // row's waves to the counts and, where the first row's search reached the
   // last row, says where.
   auto done = [&](LeeResult result) {
-    result.counts.per_cell += from_first.counts().per_cell;
-    result.counts.bit_rows += from_first.counts().bit_rows;
+    result.counts += from_first.counts();
     if (result.answer.found && !result.meeting) {
       result.goal = Position{grid.m - 1, static_cast<std::int32_t>(from_first.state().GoalColumn())};
     }
     return result;
   };
-  auto alone = [&] { return done({{from_first.RunToEnd(), from_first.V()}, {}, {}, {}}); };
+  auto alone = [&] {
+    const bool found = from_first.RunToEnd();
+    return done(found ? LeeResult::Found(from_first.V()) : LeeResult::NoneAfter(from_first.V()));
+  };
   const double padded = static_cast<double>(grid.m) * static_cast<double>(grid.W) * 64;
   if (options.ends == Ends::kFirstRow || (options.ends == Ends::kAuto && padded < kBothEndsFrom)) {
     return alone();
@@ -65,8 +68,8 @@ LeeResult Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, const 
     ends = 2 * budget >= grid.m && UsableProcessors() >= 2 ? Ends::kBothThreaded : Ends::kFirstRow;
   if (ends == Ends::kFirstRow) return alone();
   // A grid answered in the first wave (an open one) needs no second search.
-  if (from_first.Wave()) return done({{true, from_first.V()}, {}, {}, {}});
-  if (from_first.Exhausted()) return done({{false, from_first.V()}, {}, {}, {}});
+  if (from_first.Wave()) return done(LeeResult::Found(from_first.V()));
+  if (from_first.Exhausted()) return done(LeeResult::NoneAfter(from_first.V()));
   // Without memory or a thread for the search from the last row, the one
   // from the first row goes on alone.
   std::optional<LastRows> last;
@@ -84,6 +87,14 @@ LeeResult Lee(Grid& grid, LeeScratch& scratch, const LeeOptions& options, const 
   if (!last) return alone();
   const BothEndsResult both = SearchBothEnds(grid, from_first, *last, side ? &*side : nullptr, options, last_sink);
   return done({both.answer, both.last_counts, {}, both.meeting});
+}
+
+LeeResult LeeReadOnly(const Grid& grid, SearchMemory& memory, const LeeOptions& options, const FrontSinks& sinks) {
+  assert(memory.Fits(grid, options));
+  // The narrow engine reads only the instance's words.
+  if (memory.narrow()) return NarrowLee(grid, memory.narrow_rows(), sinks.first, options.verify_waves);
+  Grid copy = CopyOf(grid);
+  return Lee(copy, memory, options, sinks);
 }
 
 }  // namespace kordavin::internal

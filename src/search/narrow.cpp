@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "directions.h"
 #include "kernels/fills.h"
 
 namespace kordavin::internal {
@@ -13,6 +18,10 @@ namespace {
 
 // The headings a pass carries; the row's own two are not carried.
 enum Heading : int { kDown, kDownRight, kDownLeft, kUp, kUpRight, kUpLeft, kHeadings };
+constexpr const char* kHeadingName[kHeadings] = {"down", "down-right", "down-left", "up", "up-right", "up-left"};
+// Each heading's direction (directions.h).
+constexpr Direction kDirectionOf[kHeadings] = {Direction::kDown, Direction::kDownRight, Direction::kDownLeft,
+                                               Direction::kUp,   Direction::kUpRight,   Direction::kUpLeft};
 
 // One row's state beside its front; bit j is column j ("right" is towards
 // higher columns, a shift left). One cache line.
@@ -34,6 +43,11 @@ class RowSet {
   RowSet(std::uint64_t* words, std::int64_t m) : words_(words), lo_(m), hi_(-1), m_(m) {}
 
   bool empty() const { return hi_ < lo_; }
+  // Row i is in the set, and within its bounds.
+  bool Has(std::int64_t i) const { return (words_[i >> 6] >> (i & 63) & 1) != 0 && i >= lo_ && i <= hi_; }
+  bool HasAny() const {
+    return std::any_of(words_, words_ + (m_ + 63) / 64, [](std::uint64_t x) { return x != 0; });
+  }
   // Adds the rows 64 w + b for the bits b of `bits`.
   void Add(std::int64_t w, std::uint64_t bits) {
     words_[w] |= bits;
@@ -121,10 +135,38 @@ std::size_t MemoryWords(std::int64_t m) {
   return static_cast<std::size_t>(m) * (sizeof(Row) / sizeof(std::uint64_t) + 1) + 2 * SetWords(m);
 }
 
+// Every cell's count from the first row by the plainest waves (each slide
+// runs on to its wall, cell by cell), -1 where none stops: what the checks
+// of LeeOptions::verify_waves hold the search's rows to. O(cells (m + n)).
+std::vector<std::int32_t> PlainCounts(const Grid& grid) {
+  const std::int64_t m = grid.m, n = grid.n;
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(m * n), -1);
+  std::vector<Position> front, next;
+  for (std::int32_t j = 0; j < n; ++j) {
+    counts[static_cast<std::size_t>(j)] = 0;
+    front.push_back({0, j});
+  }
+  for (std::int32_t k = 0; !front.empty(); ++k, front.swap(next), next.clear()) {
+    for (const Position p : front) {
+      for (int d = 0; d < 8; ++d) {
+        for (std::int64_t i = p.i + di[d], j = p.j + dj[d]; InGrid(i, j, m, n) && grid.Open(i, j); i += di[d], j += dj[d]) {
+          std::int32_t& count = counts[static_cast<std::size_t>(i * n + j)];
+          if (count < 0 && !grid.Hash(i, j)) {
+            count = k + 1;
+            next.push_back({static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)});
+          }
+        }
+      }
+    }
+  }
+  return counts;
+}
+
 class Search {
  public:
-  Search(const Grid& grid, Plane& memory, FrontSink* sink)
-      : m_(grid.m),
+  Search(const Grid& grid, Plane& memory, FrontSink* sink, bool verify)
+      : grid_(grid),
+        m_(grid.m),
         open_(grid.cells.data() + kOpen),
         stride_(grid.stride),
         rows_(reinterpret_cast<Row*>(memory.data())),
@@ -132,6 +174,7 @@ class Search {
         front_(fronts_ + m_, m_),
         next_(fronts_ + m_ + SetWords(m_), m_),
         sink_(sink) {
+    if (verify) plain_ = PlainCounts(grid);
     const std::uint64_t* hash = grid.hash_words();
     for (std::int64_t i = 0; i < m_; ++i) {
       Row& row = At(i);
@@ -148,11 +191,10 @@ class Search {
   }
 
   LeeResult Run() {
-    LeeResult result;
     for (std::int32_t V = 0;; ++V) {
-      ++result.counts.bit_rows;
       if (Along() || Pass<1>() || Pass<-1>()) {
-        result.answer = {true, V};
+        LeeResult result = LeeResult::Found(V);
+        result.counts.bit_rows = V + 1;
         result.goal = Position{static_cast<std::int32_t>(m_ - 1), static_cast<std::int32_t>(goal_)};
         return result;
       }
@@ -161,9 +203,11 @@ class Search {
       std::swap(front_, next_);
       front_.ForEach([&](std::int64_t i) { fronts_[i] = std::exchange(At(i).next, 0); });
       if (front_.empty()) {
-        result.answer = {false, V};
+        LeeResult result = LeeResult::NoneAfter(V);
+        result.counts.bit_rows = V + 1;
         return result;
       }
+      if (!plain_.empty()) Verify(V);
       if (sink_ != nullptr) {
         front_.ForEach([&](std::int64_t i) { sink_->Front(V + 1, i, 0, fronts_[i]); });
       }
@@ -171,6 +215,64 @@ class Search {
   }
 
  private:
+  // After wave V, whose gains are now the front: every row's words against
+  // the plain waves' counts. The front holds the cells counted V + 1, the
+  // taken cells those counted up to V + 1 and the '#' cells (the first row:
+  // all); for each heading, the cells that no slide of it has entered are
+  // the open cells but those that a slide of it from a cell counted up to
+  // V reaches (the first row's cells all send slides, blocked or not).
+  void Verify(std::int32_t V) const {
+    const std::int64_t n = grid_.n;
+    auto cells_where = [&](std::int64_t i, auto keep) {
+      std::uint64_t bits = 0;
+      for (std::int64_t j = 0; j < n; ++j) bits |= std::uint64_t{keep(i, j)} << j;
+      return bits;
+    };
+    auto count = [&](std::int64_t i, std::int64_t j) { return plain_[static_cast<std::size_t>(i * n + j)]; };
+    auto sends = [&](std::int64_t i, std::int64_t j) { return i == 0 || (count(i, j) >= 0 && count(i, j) <= V); };
+    auto fail = [&](std::int64_t i, const std::string& what, std::uint64_t has, std::uint64_t want) {
+      auto hex = [](std::uint64_t x) {
+        char text[20];
+        std::snprintf(text, sizeof text, "%#llx", static_cast<unsigned long long>(x));
+        return std::string(text);
+      };
+      throw std::logic_error("narrow engine after wave " + std::to_string(V) + ", row " + std::to_string(i) + ": " +
+                             what + " " + hex(has) + ", the plain waves give " + hex(want));
+    };
+    // entered[h]: the heading's cells entered, row by row in its order.
+    std::vector<std::uint64_t> entered[kHeadings];
+    for (int h = 0; h < kHeadings; ++h) {
+      const auto d = static_cast<std::size_t>(kDirectionOf[h]);
+      entered[h].assign(static_cast<std::size_t>(m_), 0);
+      for (std::int64_t k = 0; k < m_; ++k) {
+        const std::int64_t i = di[d] > 0 ? k : m_ - 1 - k, from = i - di[d];
+        if (from < 0 || from >= m_) continue;
+        entered[h][static_cast<std::size_t>(i)] = cells_where(i, [&](std::int64_t, std::int64_t j) {
+          const std::int64_t back = j - dj[d];
+          return grid_.Open(i, j) && InGrid(from, back, m_, n) &&
+                 (sends(from, back) || (entered[h][static_cast<std::size_t>(from)] >> back & 1) != 0);
+        });
+      }
+    }
+    for (std::int64_t i = 0; i < m_; ++i) {
+      const Row& row = rows_[i];
+      const std::uint64_t front = cells_where(i, [&](std::int64_t r, std::int64_t j) { return count(r, j) == V + 1; });
+      if (fronts_[i] != front) fail(i, "the front", fronts_[i], front);
+      if (front_.Has(i) != (front != 0)) fail(i, "the front's row set holds it:", front_.Has(i), front != 0);
+      if (row.next != 0) fail(i, "the next front", row.next, 0);
+      const std::uint64_t taken =
+          i == 0 && m_ > 1 ? ~std::uint64_t{0} : cells_where(i, [&](std::int64_t r, std::int64_t j) {
+            return grid_.Hash(r, j) || (count(r, j) >= 0 && count(r, j) <= V + 1);
+          });
+      if (row.taken != taken) fail(i, "the taken cells", row.taken, taken);
+      for (int h = 0; h < kHeadings; ++h) {
+        const std::uint64_t pass = Open(i) & ~entered[h][static_cast<std::size_t>(i)];
+        if (row.pass[h] != pass) fail(i, std::string("the cells open to slides ") + kHeadingName[h], row.pass[h], pass);
+      }
+    }
+    if (next_.HasAny()) fail(-1, "the next front's row set is not empty:", 1, 0);
+  }
+
   Row& At(std::int64_t i) { return rows_[i]; }
   std::uint64_t Open(std::int64_t i) const { return open_[static_cast<std::size_t>(i) * stride_]; }
 
@@ -234,6 +336,7 @@ class Search {
     return Reached();
   }
 
+  const Grid& grid_;
   const std::int64_t m_;
   const std::uint64_t* const open_;  // row i's open word at open_[i * stride_]
   const std::size_t stride_;
@@ -242,6 +345,7 @@ class Search {
   RowSet front_, next_;          // the rows that hold the front, the next front
   FrontSink* const sink_;
   std::int64_t goal_ = -1;
+  std::vector<std::int32_t> plain_;  // with verify: the plain waves' counts
 };
 
 }  // namespace
@@ -253,10 +357,10 @@ Plane NarrowMemory(std::int64_t m) {
   return memory;
 }
 
-LeeResult NarrowLee(const Grid& grid, Plane& memory, FrontSink* sink) {
+LeeResult NarrowLee(const Grid& grid, Plane& memory, FrontSink* sink, bool verify) {
   assert(NarrowFits(grid) && memory);
   if (grid.m == 0) return {};
-  return Search(grid, memory, sink).Run();
+  return Search(grid, memory, sink, verify).Run();
 }
 
 }  // namespace kordavin::internal

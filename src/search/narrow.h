@@ -10,7 +10,12 @@
 // of the last row that the answer's wave reached. It reads only the
 // instance's words (kOpen, kHash): the grid is not written, so a caller
 // needs no copy of it; and it allocates nothing, so a caller that
-// allocates `memory` first (LeeScratch does) has nothing left to fail.
+// allocates `memory` first (SearchMemory does, search/memory.h) has
+// nothing left to fail. With `verify`, after every wave it checks its
+// whole state against a plain wave search's counts, run first (each row's
+// front, recorded cells and, for each heading, the cells that no slide of
+// it has entered), and throws std::logic_error naming the first row and
+// word that differ: for tests on small grids.
 // With a sink, it is told every front (count 0: the whole first row) as
 // Lee's first row's search tells them (search/front_sink.h), on the
 // calling thread.
@@ -29,7 +34,8 @@
 // into, and per 64 rows between the front's lowest and highest row; each
 // of the six headings enters each cell at most once in the whole search.
 // Memory: nine words and two bits a row (kNarrowRows rows: 1.2 MB at
-// most), on whole 2 MiB pages from kNarrowHugeFrom bytes on.
+// most), on whole 2 MiB pages from kNarrowHugeFrom bytes on; with
+// `verify`, a count a cell more.
 // Tested by tests/narrow_test.cpp (seeded random grids of every width up
 // to 64, '#' included: the fronts told, against the wide engine's, and the
 // goal; grids of up to kNarrowRows rows against the plain waves) and, as
@@ -41,16 +47,14 @@
 #include <cstdint>
 
 #include "grid.h"
-#include "search/front_sink.h"
-#include "search/lee.h"
-#include "search/options.h"
+#include "search/engine.h"
 
 namespace kordavin::internal {
 
-// Narrow grids are below the size at which Lee starts a second search
-// (kBothEndsFrom padded cells), so the narrow engine never stands in for
-// two threads.
-inline constexpr std::int64_t kNarrowRows = static_cast<std::int64_t>(kBothEndsFrom) / 64 - 1;
+// At most this many rows (1.2 MB of memory): below the grids on which the
+// wide engine runs a second search beside the first (search/memory.h
+// asserts it), so the narrow engine never stands in for two threads.
+inline constexpr std::int64_t kNarrowRows = 16383;
 
 inline bool NarrowSize(std::int64_t m, std::int64_t n) { return n >= 1 && n <= 64 && m <= kNarrowRows; }
 inline bool NarrowFits(const Grid& grid) { return NarrowSize(grid.m, grid.n); }
@@ -64,6 +68,6 @@ inline constexpr std::size_t kNarrowHugeFrom = std::size_t{256} << 10;
 // be had.
 Plane NarrowMemory(std::int64_t m);
 
-LeeResult NarrowLee(const Grid& grid, Plane& memory, FrontSink* sink = nullptr);
+LeeResult NarrowLee(const Grid& grid, Plane& memory, FrontSink* sink = nullptr, bool verify = false);
 
 }  // namespace kordavin::internal

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "grid.h"
-#include "search/narrow.h"
 
 namespace kordavin::internal {
 namespace {
@@ -51,15 +50,6 @@ LeeScratch::LeeScratch(std::int32_t m, std::int32_t n) {
   p += 2 * list_bytes;
   notes_front = {reinterpret_cast<WordNote*>(p), notes};
   notes_next = {reinterpret_cast<WordNote*>(p + note_bytes), notes};
-  if (NarrowSize(m, n)) narrow = NarrowMemory(m);
-}
-
-LeeScratch LeeScratch::For(const std::string& file, std::int32_t m, std::int32_t n) {
-  try {
-    return LeeScratch(m, n);
-  } catch (const std::bad_alloc&) {
-    throw DoesNotFit(file, m, n);
-  }
 }
 
 }  // namespace kordavin::internal

@@ -3,10 +3,10 @@
 // the carry rows of its passes, and the group summaries that let a pass skip
 // the words that neither hold the front nor receive its slides.
 //
-// Contract: LeeScratch(m, n) allocates, in one block (and the narrow
-// engine's in another), what every wave of a search on m x n cells needs,
-// so that the waves never allocate (std::bad_alloc when it cannot be had). The lists hold at most
-// kListCapacity entries: a front that does not fit takes the bit-row step,
+// Contract: LeeScratch(m, n) allocates, in one block, what every wave of a
+// wide search on m x n cells needs, so that the waves never allocate
+// (std::bad_alloc when it cannot be had). The lists hold at most
+// kListCapacity entries (search/engine.h): a front that does not fit takes the bit-row step,
 // which needs no list. The carry rows, the pass's group rows and the
 // summaries start zero; the lists and notes are written before they are
 // read, so their pages cost nothing until used.
@@ -20,8 +20,7 @@
 // three carry rows of W words, rounded up to groups of four; and on rows of
 // kSummaryFrom groups or more (576 columns), two summaries of a bit per
 // group of each row in whole words: 16 bytes a row for each 16384 columns
-// or part of them, under 3% of a byte a cell (the most at 576 columns);
-// and for a grid that the narrow engine takes, its memory (at most 1.2 MB).
+// or part of them, under 3% of a byte a cell (the most at 576 columns).
 #pragma once
 
 #include <cstddef>
@@ -29,15 +28,13 @@
 #include <memory>
 #include <new>
 #include <span>
-#include <string>
 
 #include "basics.h"
 #include "grid.h"
 #include "kernels/row.h"
+#include "search/engine.h"
 
 namespace kordavin::internal {
-
-inline constexpr std::size_t kListCapacity = std::size_t{1} << 18;
 
 // Rows of fewer than kSummaryFrom groups (kernels/row.h) keep no summary:
 // a pass takes them whole, which costs at most a few words more than the
@@ -48,9 +45,6 @@ class LeeScratch {
  public:
   LeeScratch() = default;
   LeeScratch(std::int32_t m, std::int32_t n);
-  // The scratch for the grid of m x n cells read from `file`, or the
-  // Failure that it does not fit in memory (DoesNotFit), for the programs.
-  static LeeScratch For(const std::string& file, std::int32_t m, std::int32_t n);
 
   std::span<Position> c1, c2;                   // the front and the next wave, per-cell step
   std::span<WordNote> notes_front, notes_next;  // the words they gained, bit-row step
@@ -68,9 +62,6 @@ class LeeScratch {
   // group bits of the next wave when there is no summary.
   std::span<std::uint64_t> pass_groups;
   std::uint64_t* group_sink = nullptr;
-  // The narrow engine's memory (search/narrow.h: NarrowMemory), for a grid
-  // of a size that it takes; else none.
-  Plane narrow;
 
  private:
   struct Free {

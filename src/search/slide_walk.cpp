@@ -57,12 +57,8 @@ std::optional<Position> Neighbour(const Grid& grid, const SlideCounts& counts, P
        {AlongRow<true>(grid, counts, c.i, c.j, want), AlongRow<false>(grid, counts, c.i, c.j, want)}) {
     if (j >= 0) return Position{c.i, static_cast<std::int32_t>(j)};
   }
-  auto inside = [&grid](std::int64_t i, std::int64_t j) {
-    return static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(grid.m) &&
-           static_cast<std::uint64_t>(j) < static_cast<std::uint64_t>(grid.n);
-  };
   std::array<std::int64_t, 8> ri{}, rj{};
-  unsigned live = 0xff & ~(1u << 2 | 1u << 6);  // not right and left, the row's rays
+  unsigned live = kEveryDirection & ~kAlongTheRow;  // the row's rays are walked above
   for (std::size_t dir = 0; dir < 8; ++dir) {
     ri[dir] = c.i;
     rj[dir] = c.j;
@@ -71,12 +67,12 @@ std::optional<Position> Neighbour(const Grid& grid, const SlideCounts& counts, P
     for (unsigned rays = live; rays != 0; rays &= rays - 1) {
       const auto dir = static_cast<std::size_t>(std::countr_zero(rays));
       const std::int64_t i = ri[dir] += di[dir], j = rj[dir] += dj[dir];
-      if (!inside(i, j)) {
+      if (!grid.Inside(i, j)) {
         live &= ~(1u << dir);
         continue;
       }
       const std::int64_t ahead_i = i + kAhead * di[dir], ahead_j = j + kAhead * dj[dir];
-      if (inside(ahead_i, ahead_j) && counts.Holds(ahead_i)) counts.Prefetch(ahead_i, ahead_j >> 6);
+      if (grid.Inside(ahead_i, ahead_j) && counts.Holds(ahead_i)) counts.Prefetch(ahead_i, ahead_j >> 6);
       // A counted cell is open, but for the first row's starts: the grid
       // is read only for the others, mostly where the ray ends.
       const unsigned code = counts.Get(i, j);
@@ -131,7 +127,7 @@ class Fan final : public FrontSink {
 // the last row's made when Lee asks for them.
 class RouteCounts {
  public:
-  RouteCounts(const Grid& grid, FrontSink* sink, FrontWatch watch)
+  RouteCounts(const Grid& grid, FrontSink* sink, const FrontSinks& watch)
       : grid_(grid),
         first_(grid.m, static_cast<std::int64_t>(grid.W)),
         watch_(watch),
@@ -142,7 +138,7 @@ class RouteCounts {
   FrontSinks Sinks() {
     return {first_fan_.sink(), [this](std::int64_t origin) {
               last_.emplace(grid_.m, static_cast<std::int64_t>(grid_.W), origin);
-              last_fan_.emplace(*last_, watch_.last, nullptr);
+              last_fan_.emplace(*last_, watch_.last ? watch_.last(origin) : nullptr, nullptr);
               return last_fan_->sink();
             }};
   }
@@ -152,7 +148,7 @@ class RouteCounts {
  private:
   const Grid& grid_;
   SlideCounts first_;
-  FrontWatch watch_;
+  const FrontSinks& watch_;
   Fan first_fan_;
   std::optional<SlideCounts> last_;
   std::optional<Fan> last_fan_;
@@ -173,10 +169,11 @@ Route OneRow(const Grid& grid, Answer answer) {
 
 }  // namespace
 
-Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, FrontSink* sink, FrontWatch watch) {
+Route FindRoute(Grid& grid, SearchMemory& memory, const LeeOptions& options, FrontSink* sink,
+                const FrontSinks& watch) {
   // Lee answers an empty grid or one row without a wave, and so without
   // counts.
-  if (grid.m <= 1 || grid.n == 0) return OneRow(grid, Lee(grid, scratch, options).answer);
+  if (grid.m <= 1 || grid.n == 0) return OneRow(grid, Lee(grid, memory, options).answer);
   std::optional<RouteCounts> counts;
   try {
     counts.emplace(grid, sink, watch);
@@ -187,7 +184,7 @@ Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options, Fron
   }
   LeeOptions lee_options = options;
   if (sink != nullptr) lee_options.ends = Ends::kFirstRow;
-  const LeeResult found = Lee(grid, scratch, lee_options, counts->Sinks());
+  const LeeResult found = Lee(grid, memory, lee_options, counts->Sinks());
   Route route{found.answer, {}};
   if (!route.answer.found) return route;
   const std::int64_t last_row = grid.m - 1;

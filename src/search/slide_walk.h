@@ -1,11 +1,11 @@
 // slide_walk.h - one shortest route: the slides themselves, not only their
 // number, walked back on the searches' slide counts.
 //
-// Contract: FindRoute(grid, scratch, options, sink) answers as Lee does
+// Contract: FindRoute(grid, memory, options, sink) answers as Lee does
 // (search/lee.h), and when found also gives the route: V + 2 cells, a start
 // in the first row, each stop, and a goal in the last row, each cell one
 // slide from the one before (straight, over open cells, onto an open cell
-// that is not '#'). The grid and scratch are used up as by Lee. `sink`, if
+// that is not '#'). The grid and memory are used up as by Lee. `sink`, if
 // given, is told every front of the first row's search, which then runs
 // alone (so that its fronts reach the answer's wave). options.between_waves
 // is asked between the waves and every 4096 slides of the walk.
@@ -42,9 +42,8 @@
 
 #include "basics.h"
 #include "grid.h"
-#include "search/front_sink.h"
-#include "search/options.h"
-#include "search/scratch.h"
+#include "search/engine.h"
+#include "search/memory.h"
 
 namespace kordavin::internal {
 
@@ -65,18 +64,12 @@ class RouteOutOfMemory : public std::bad_alloc {
   std::string what_;
 };
 
-// Sinks that are told the fronts of the first row's search and of the last
-// row's, beside the counts, without changing which searches run (a
-// progress display); either may be null. The last row's is told on the
-// thread that runs its waves.
-struct FrontWatch {
-  FrontSink* first = nullptr;
-  FrontSink* last = nullptr;
-};
-
-// Throws RouteOutOfMemory, and std::logic_error where the walk could not go
-// on (a fault of the program, never of the grid: it would otherwise loop).
-Route FindRoute(Grid& grid, LeeScratch& scratch, const LeeOptions& options = {}, FrontSink* sink = nullptr,
-                FrontWatch watch = {});
+// `watch` is told the fronts of the first row's search and of the last
+// row's beside the counts, without changing which searches run (a progress
+// display). Throws RouteOutOfMemory, and std::logic_error where the walk
+// could not go on (a fault of the program, never of the grid: it would
+// otherwise loop).
+Route FindRoute(Grid& grid, SearchMemory& memory, const LeeOptions& options = {}, FrontSink* sink = nullptr,
+                const FrontSinks& watch = {});
 
 }  // namespace kordavin::internal

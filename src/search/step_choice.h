@@ -38,7 +38,7 @@
 
 #include <cstdint>
 
-#include "search/options.h"
+#include "search/engine.h"
 #include "search/wave_state.h"
 
 namespace kordavin::internal {

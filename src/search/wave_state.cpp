@@ -26,7 +26,8 @@ WaveState::WaveState(const Planes& planes, LeeScratch& memory, const LeeOptions&
       groups(GroupsOf(planes.W)),
       group_words(GroupBitWords(planes.W)),
       summary(groups >= kSummaryFrom),
-      all_groups(LowBits(groups)) {
+      all_groups(LowBits(groups)),
+      dense_groups(options.dense_groups) {
   assert(origin >= 0);
   assert(m < 2 || scratch.carry.size() >= 3 * static_cast<std::size_t>(W));
   assert(!summary || scratch.groups_front.size() >= static_cast<std::size_t>(m * group_words));

@@ -70,7 +70,7 @@
 
 #include "grid.h"
 #include "kernels/row.h"
-#include "search/options.h"
+#include "search/engine.h"
 #include "search/scratch.h"
 
 namespace kordavin::internal {
@@ -93,8 +93,10 @@ struct Planes {
 // stopping places (open, not '#') of the last row.
 enum class StartRow { kFirst, kLast };
 
-// The state of one search. Its members are open to the two steps, which
-// keep the contract above; everyone else reads it through the accessors.
+// The state of one search. Its members are open to the rooms of one wave:
+// the two steps and waves.cpp, which runs them, write them and keep the
+// contract above; the step choice reads them to predict a wave. Everyone
+// else (the search from both ends, the route) reads the accessors.
 struct WaveState {
   // A search on `planes` whose row 0 is row `origin` of the instance (a
   // search from the last row may hold only the last rows).
@@ -176,10 +178,7 @@ struct WaveState {
     return axis == kVertical ? position[kSeen] : position[kSlots + axis];
   }
   // True when (i, j) lies in the planes; Open: and is open, where a slide may walk.
-  bool Inside(std::int64_t i, std::int64_t j) const {
-    return static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(m) &&
-           static_cast<std::uint64_t>(j) < static_cast<std::uint64_t>(n);
-  }
+  bool Inside(std::int64_t i, std::int64_t j) const { return InGrid(i, j, m, n); }
   bool Open(std::int64_t i, std::int64_t j) const {
     return Inside(i, j) && (OpenWord(i * W + (j >> 6)) & Grid::BitOf(j));
   }
@@ -211,6 +210,7 @@ struct WaveState {
   const std::int64_t group_words;  // words of a row's group bits
   const bool summary;              // the rows keep group summaries
   const std::uint64_t all_groups;  // a row's group bits without a summary
+  const int dense_groups;          // LeeOptions::dense_groups
 
   // Between waves.
   int front_slot = kWaveA, next_slot = kWaveB;

@@ -21,7 +21,7 @@
 
 #include "kernels/table.h"
 #include "search/front_sink.h"
-#include "search/options.h"
+#include "search/engine.h"
 #include "search/scratch.h"
 #include "search/step_choice.h"
 #include "search/wave_state.h"

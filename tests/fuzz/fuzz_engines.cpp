@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .last_rows = 2 + data[0] % 4,
         .copy_ahead = 1}}) {
     kordavin::internal::Grid grid = kordavin::internal::ReadText(text);
-    kordavin::internal::LeeScratch scratch(grid.m, grid.n);
+    kordavin::internal::SearchMemory memory(grid.m, grid.n, options);
     const kordavin::internal::Route route =
-        kordavin::internal::FindRoute(grid, scratch, kordavin::internal::testing::Verified(options));
+        kordavin::internal::FindRoute(grid, memory, kordavin::internal::testing::Verified(options));
     if (kordavin::internal::AnswerText(route.answer) != answer) std::abort();
     if (route.cells.size() != (found ? static_cast<std::size_t>(plain.V) + 2 : 0)) std::abort();
     if (found &&

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const kordavin::internal::Failure&) {
       return 0;
     }
-    kordavin::internal::LeeScratch scratch(grid.m, grid.n);
-    const kordavin::internal::Answer answer = kordavin::internal::Lee(grid, scratch, form.options).answer;
+    kordavin::internal::SearchMemory memory(grid.m, grid.n, form.options);
+    const kordavin::internal::Answer answer = kordavin::internal::Lee(grid, memory, form.options).answer;
     const int got = answer.found ? answer.V : -1;
     if (first == -2) first = got;
     if (got != first) std::abort();
