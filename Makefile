@@ -38,7 +38,8 @@ clang:
 asan:
 	$(MAKE) test PRESET=asan
 
-# The engine tests, which run the search on two threads, under ThreadSanitizer.
+# Every test of the executables that start threads (the side thread's, the
+# engine's, the route's and the library's), under ThreadSanitizer.
 tsan:
 	$(MAKE) test PRESET=tsan
 

@@ -6,6 +6,8 @@
 // lee_test.cpp holds to the plain waves; at 300 x 300 the plain waves run too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -152,24 +154,67 @@ TEST(Families, EnginesAgreeOnRowsOfManyGroupsWithThePlainWaves) {
 
 // The step choice reads no clock: every run on a grid takes the same steps
 // (one of a busy moment cannot send the search down a slower path), from
-// the first row alone and from both ends.
-TEST(Families, EveryRunTakesTheSameSteps) {
+// the first row alone and from both ends, with every kernel set. The steps are held to those
+// recorded here, on another machine, another day, in another process: a
+// choice that read a clock, the load or an address would not meet them
+// everywhere. A change of the step choice itself changes them too: record
+// the new figures that the failure prints, after the benchmark has shown
+// that the change is for the better.
+TEST(Families, EveryRunTakesTheRecordedSteps) {
+  struct Steps {
+    const char* family;
+    std::int64_t per_cell, bit_rows;                 // from the first row alone
+    std::int64_t both_per_cell, both_bit_rows;       // from both ends
+  };
+  // Recorded on 2026-12-18 (Intel Xeon, AVX-512; the same with the portable
+  // kernels and in every build).
+  const Steps recorded[] = {
+      {"open", 0, 1, 0, 1},
+      {"random 0.3", 0, 35, 0, 35},
+      {"random 0.5", 0, 94, 0, 94},
+      {"random 0.55", 59, 69, 59, 69},
+      {"hashes 0.3", 51, 14, 51, 14},
+      {"serpentine", 4, 293, 4, 293},
+      {"maze", 543, 13, 543, 13},
+      {"spiral", 296, 3, 0, 1},
+      {"vserpentine", 296, 2, 296, 2},
+      {"vserpentine-hashes", 296, 2, 296, 2},
+      {"comb", 198, 1, 198, 1},
+      {"zigzag", 21858, 24, 21858, 24},
+      {"vwalls", 129, 3, 100, 33},
+      {"rooms", 0, 3, 0, 4},
+  };
+  std::string table;
+  bool all_same = true;
   for (const std::string& family : kFamilies) {
     const std::string text = Generate(Args(family, 300, 2));
-    for (const LeeOptions& options : {LeeOptions{}, LeeOptions{.ends = Ends::kBoth, .last_rows = 300}}) {
-      WaveCounts first;
-      for (int run = 0; run < 3; ++run) {
+    WaveCounts took[2];
+    for (int both = 0; both < 2; ++both) {
+      const LeeOptions options = both ? LeeOptions{.ends = Ends::kBoth, .last_rows = 300} : LeeOptions{};
+      // Twice with each kernel set: the kernels change how fast, not what.
+      std::vector<KernelSet> sets;
+      for (const KernelSet set : RunnableKernelSets()) sets.insert(sets.end(), 2, set);
+      for (std::size_t run = 0; run < sets.size(); ++run) {
+        const ScopedKernels kernels(sets[run]);
         Grid grid = ReadText(text);
         SearchMemory memory(grid.m, grid.n, options);
         const WaveCounts counts = Lee(grid, memory, options).counts;
-        if (run == 0) first = counts;
-        EXPECT_TRUE(counts.per_cell == first.per_cell && counts.bit_rows == first.bit_rows)
-            << family << (options.ends == Ends::kBoth ? ", both ends" : "") << ": run " << run << " took "
-            << counts.per_cell << " per-cell and " << counts.bit_rows << " bit-row waves, run 0 " << first.per_cell
-            << " and " << first.bit_rows;
+        if (run == 0) took[both] = counts;
+        EXPECT_TRUE(counts.per_cell == took[both].per_cell && counts.bit_rows == took[both].bit_rows)
+            << family << (both ? ", both ends" : "") << ": run " << run << " took " << counts.per_cell
+            << " per-cell and " << counts.bit_rows << " bit-row waves, run 0 " << took[both].per_cell << " and "
+            << took[both].bit_rows;
       }
     }
+    table += "      {\"" + family + "\", " + std::to_string(took[0].per_cell) + ", " + std::to_string(took[0].bit_rows) +
+             ", " + std::to_string(took[1].per_cell) + ", " + std::to_string(took[1].bit_rows) + "},\n";
+    const auto it = std::find_if(std::begin(recorded), std::end(recorded),
+                                 [&](const Steps& r) { return r.family == family; });
+    all_same = all_same && it != std::end(recorded) && it->per_cell == took[0].per_cell &&
+               it->bit_rows == took[0].bit_rows && it->both_per_cell == took[1].per_cell &&
+               it->both_bit_rows == took[1].bit_rows;
   }
+  EXPECT_TRUE(all_same) << "the steps differ from those recorded above; they are:\n" << table;
 }
 
 TEST(Families, EnginesAgreeAt300WithThePlainWaves) { ExpectEnginesAgree<PlainLee>(300, 3); }
