@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test clang asan tsan valgrind fuzz install clean
+.PHONY: all build run test lint clang asan tsan valgrind fuzz install clean
 
 all: build
 
@@ -29,6 +29,14 @@ test:
 	cmake --preset $(PRESET) -DKORDAVIN_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# The sources' format (.clang-format) and clang-tidy's checks (.clang-tidy)
+# on src/ and reference/, with the release build's compile commands: any
+# finding fails. After `make test` or `make build`.
+lint:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+	test -f build/compile_commands.json || $(MAKE) build
+	git ls-files 'src/*.cpp' 'reference/*.cpp' | xargs -P $(JOBS) -n 1 clang-tidy -p build --quiet
 
 # The whole suite built with clang.
 clang:

@@ -2,6 +2,7 @@
 #include "grid.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -23,8 +24,8 @@ void Plane::Allocate(std::size_t count, bool whole_huge_pages) {
   const std::size_t span = whole_huge_pages ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
   block_ = std::calloc(span + align, 1);
   if (block_ == nullptr) throw std::bad_alloc();
-  const auto at = (reinterpret_cast<std::uintptr_t>(block_) + align - 1) & ~std::uintptr_t{align - 1};
-  words_ = reinterpret_cast<std::uint64_t*>(at);
+  const std::size_t skip = (align - reinterpret_cast<std::uintptr_t>(block_) % align) % align;
+  words_ = reinterpret_cast<std::uint64_t*>(static_cast<std::byte*>(block_) + skip);
   AdviseHugePages(words_, span);
 }
 

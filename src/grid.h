@@ -82,7 +82,7 @@ inline constexpr int kHash = 0;  // from hash_words(); slots 1 .. 3 are the sear
 template <bool kHasHash>
 inline constexpr int kStride = kHasHash ? kHashSlots : kSlots;
 // Words allocated past the last row's, for the AVX2 passes.
-inline constexpr std::size_t kTailWords = 4 * kHashSlots;
+inline constexpr std::size_t kTailWords = std::size_t{4} * kHashSlots;
 
 // Bits [0, count) of a word, for count in [0, 64].
 inline constexpr std::uint64_t LowBits(std::int64_t count) {

@@ -1,6 +1,8 @@
 // system.cpp - see system.h.
 #include "system.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <thread>
 
@@ -18,9 +20,10 @@ namespace {
 // madvise(advice) on the whole pages of `page` bytes (a power of two) that
 // lie inside [p, p + bytes), so that no other allocation's memory is.
 void AdviseWithin(void* p, std::size_t bytes, std::uintptr_t page, int advice) {
-  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
-  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  const auto begin = (at + page - 1) & ~(page - 1);
+  const auto end = (at + bytes) & ~(page - 1);
+  if (end > begin) (void)madvise(static_cast<std::byte*>(p) + (begin - at), end - begin, advice);
 }
 
 }  // namespace

@@ -36,11 +36,13 @@ std::vector<std::int32_t> CountsOf(const std::string& text, const LeeOptions& op
 
 // The first cell whose counts differ, as text; "" when none does.
 std::string FirstDifference(const std::vector<std::int32_t>& got, const std::vector<std::int32_t>& expected, int n) {
-  if (got.size() != expected.size()) return "sizes " + std::to_string(got.size()) + " and " + std::to_string(expected.size());
+  if (got.size() != expected.size())
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(expected.size());
   for (std::size_t k = 0; k < got.size(); ++k) {
     if (got[k] != expected[k]) {
-      return "cell (" + std::to_string(k / static_cast<std::size_t>(n)) + ", " + std::to_string(k % static_cast<std::size_t>(n)) +
-             "): " + std::to_string(got[k]) + ", expected " + std::to_string(expected[k]);
+      return "cell (" + std::to_string(k / static_cast<std::size_t>(n)) + ", " +
+             std::to_string(k % static_cast<std::size_t>(n)) + "): " + std::to_string(got[k]) + ", expected " +
+             std::to_string(expected[k]);
     }
   }
   return "";
@@ -51,7 +53,8 @@ void ExpectAnswerIsLastRowLeast(const std::string& text, const std::vector<std::
   if (m < 2 || n == 0) return;
   std::int32_t least = -1;
   for (int j = 0; j < n; ++j) {
-    const std::int32_t c = counts[static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)];
+    const std::int32_t c =
+        counts[static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)];
     if (c >= 0 && (least < 0 || c < least)) least = c;
   }
   const std::string expected = least < 0 ? "NO SOLUTION" : std::to_string(least - 1) + "\n";
@@ -63,7 +66,8 @@ TEST(CountMap, MatchesThePlainWavesOnRandomGridsInEveryForm) {
   std::mt19937_64 rng(seed);
   for (int round = 0; round < 300; ++round) {
     const int m = 1 + static_cast<int>(rng() % 12), n = 1 + static_cast<int>(rng() % (round % 5 == 0 ? 140 : 40));
-    const auto rows = testing::RandomRows(rng, m, n, 0.2 + 0.1 * (round % 4), round % 3 == 0 ? 0.0 : 0.1, round % 7 == 0);
+    const auto rows =
+        testing::RandomRows(rng, m, n, 0.2 + 0.1 * (round % 4), round % 3 == 0 ? 0.0 : 0.1, round % 7 == 0);
     const std::string text = testing::InstanceText(rows, m, n);
     SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + "\n" + testing::Show(rows, m, n));
     const std::vector<std::int32_t> expected = PlainCountsOf(text);

@@ -138,9 +138,10 @@ TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
 // checked after every wave, against the plain waves. Few rows, so that the
 // plain waves' slides stay short.
 TEST(Families, EnginesAgreeOnRowsOfManyGroupsWithThePlainWaves) {
-  const char* grids[] = {"random 12 2100 1 0.3", "random 8 2300 2 0.45", "random 6 4200 3 0.5",
-                         "random 4 16700 4 0.4", "vserpentine-hashes 5 4200 5", "comb 9 2200 6",
-                         "vwalls 7 2500 7"};
+  const char* grids[] = {
+      "random 12 2100 1 0.3",        "random 8 2300 2 0.45", "random 6 4200 3 0.5", "random 4 16700 4 0.4",
+      "vserpentine-hashes 5 4200 5", "comb 9 2200 6",        "vwalls 7 2500 7",
+  };
   for (const char* args : grids) {
     SCOPED_TRACE(args);
     const std::string text = Generate(args);
@@ -163,8 +164,8 @@ TEST(Families, EnginesAgreeOnRowsOfManyGroupsWithThePlainWaves) {
 TEST(Families, EveryRunTakesTheRecordedSteps) {
   struct Steps {
     const char* family;
-    std::int64_t per_cell, bit_rows;                 // from the first row alone
-    std::int64_t both_per_cell, both_bit_rows;       // from both ends
+    std::int64_t per_cell, bit_rows;            // from the first row alone
+    std::int64_t both_per_cell, both_bit_rows;  // from both ends
   };
   // Recorded on 2026-12-18 (Intel Xeon, AVX-512; the same with the portable
   // kernels and in every build).
@@ -206,10 +207,11 @@ TEST(Families, EveryRunTakesTheRecordedSteps) {
             << took[both].bit_rows;
       }
     }
-    table += "      {\"" + family + "\", " + std::to_string(took[0].per_cell) + ", " + std::to_string(took[0].bit_rows) +
-             ", " + std::to_string(took[1].per_cell) + ", " + std::to_string(took[1].bit_rows) + "},\n";
-    const auto it = std::find_if(std::begin(recorded), std::end(recorded),
-                                 [&](const Steps& r) { return r.family == family; });
+    table += "      {\"" + family + "\", " + std::to_string(took[0].per_cell) + ", " +
+             std::to_string(took[0].bit_rows) + ", " + std::to_string(took[1].per_cell) + ", " +
+             std::to_string(took[1].bit_rows) + "},\n";
+    const auto it =
+        std::find_if(std::begin(recorded), std::end(recorded), [&](const Steps& r) { return r.family == family; });
     all_same = all_same && it != std::end(recorded) && it->per_cell == took[0].per_cell &&
                it->bit_rows == took[0].bit_rows && it->both_per_cell == took[1].per_cell &&
                it->both_bit_rows == took[1].bit_rows;

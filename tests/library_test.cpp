@@ -204,7 +204,7 @@ TEST(Library, SlideCountsMatchThePlainWaves) {
     const Grid grid = Grid::FromRows(rows);
     const std::vector<std::int32_t> counts = kordavin::SlideCounts(grid);
     ASSERT_EQ(counts, kordavin::internal::PlainCounts(bytes)) << "seed " << seed << " round " << round << "\n"
-                                                             << testing_::Show(rows, m, n);
+                                                              << testing_::Show(rows, m, n);
     if (m >= 2) {
       std::optional<std::int64_t> least;
       for (int j = 0; j < n; ++j) {

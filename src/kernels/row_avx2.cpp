@@ -22,10 +22,11 @@ namespace {
 // position.
 template <int kS>
 __attribute__((target("avx2"))) inline void LoadSlots(const std::uint64_t* p, __m256i (&out)[4]) {
+  constexpr std::ptrdiff_t S = kS;
   const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + kS));
-  const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * kS));
-  const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3 * kS));
+  const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + S));
+  const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * S));
+  const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3 * S));
   const __m256i t0 = _mm256_unpacklo_epi64(v0, v1), t1 = _mm256_unpackhi_epi64(v0, v1);
   const __m256i t2 = _mm256_unpacklo_epi64(v2, v3), t3 = _mm256_unpackhi_epi64(v2, v3);
   out[0] = _mm256_permute2x128_si256(t0, t2, 0x20);
@@ -47,7 +48,7 @@ __attribute__((target("avx2"))) inline void StoreSearchSlots(std::uint64_t* p, c
                                _mm256_unpackhi_epi64(c, d)};
   const __m256i search_slots = _mm256_set_epi64x(-1, -1, -1, 0);
   for (int k = 0; k < count; ++k) {
-    _mm256_maskstore_epi64(reinterpret_cast<long long*>(p + kS * k), search_slots, position[k]);
+    _mm256_maskstore_epi64(reinterpret_cast<long long*>(p + std::ptrdiff_t{kS} * k), search_slots, position[k]);
   }
 }
 

@@ -14,6 +14,7 @@
 // that use them (tests/kernels_test.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__x86_64__)
@@ -54,10 +55,10 @@ __attribute__((target("avx2"))) inline __m256i LanesDown(__m256i b, __m256i c) {
 // would stall the load.
 template <int kN>
 __attribute__((target("avx2"))) inline __m256i EveryNth(const std::uint64_t* p) {
-  const __m128i lo =
-      _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[0])), static_cast<long long>(p[kN]), 1);
+  constexpr std::ptrdiff_t N = kN;
+  const __m128i lo = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[0])), static_cast<long long>(p[N]), 1);
   const __m128i hi =
-      _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[2 * kN])), static_cast<long long>(p[3 * kN]), 1);
+      _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(p[2 * N])), static_cast<long long>(p[3 * N]), 1);
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 // [x, 0, 0, 0] and [0, 0, 0, x].

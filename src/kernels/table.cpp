@@ -12,8 +12,10 @@
 namespace kordavin::internal {
 namespace {
 
-// The front rows of a row kernel template K<kDown, kHasHash, kFromFront, kInFront>.
+// The front rows of a row kernel template K<kDown, kHasHash, kFromFront, kInFront>
+// (K names a template: it cannot take parentheses).
 // clang-format off
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define KORDAVIN_FRONT_ROWS(K)                                                                                 \
   {                                                                                                            \
     {{{nullptr, K<false, false, false, true>}, {K<false, false, true, false>, K<false, false, true, true>}},   \
@@ -23,6 +25,7 @@ namespace {
       {{nullptr, K<true, true, false, true>}, {K<true, true, true, false>, K<true, true, true, true>}},        \
     }                                                                                                          \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 // clang-format on
 
 constexpr Kernels kPortableKernels{KernelSet::kPortable, "portable", WordLengthPortable, ClassifyPortable,

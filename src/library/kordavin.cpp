@@ -223,7 +223,8 @@ bool operator==(const Grid& a, const Grid& b) {
   // The padding bits past column n - 1 are 0 in both; a grid with '#'
   // words may hold no '#'.
   for (std::size_t at = 0; at < static_cast<std::size_t>(x.m) * x.W; ++at) {
-    if (x.cells.data()[at * x.stride + internal::kOpen] != y.cells.data()[at * y.stride + internal::kOpen]) return false;
+    if (x.cells.data()[at * x.stride + internal::kOpen] != y.cells.data()[at * y.stride + internal::kOpen])
+      return false;
     const std::uint64_t hx = x.has_hash() ? x.hash_words()[at * x.stride + internal::kHash] : 0;
     const std::uint64_t hy = y.has_hash() ? y.hash_words()[at * y.stride + internal::kHash] : 0;
     if (hx != hy) return false;
@@ -264,7 +265,8 @@ std::vector<Cell> FindRoute(const Grid& grid, const Options& options, const Betw
 
 std::vector<std::int32_t> SlideCounts(const Grid& grid, const Options& options, const BetweenWaves& between_waves) {
   std::vector<std::int32_t> counts;
-  Guarded(BitsOf(grid).grid, [&] { counts.resize(static_cast<std::size_t>(grid.rows()) * static_cast<std::size_t>(grid.columns())); });
+  Guarded(BitsOf(grid).grid,
+          [&] { counts.resize(static_cast<std::size_t>(grid.rows()) * static_cast<std::size_t>(grid.columns())); });
   SlideCounts(grid, counts, options, between_waves);
   return counts;
 }

@@ -108,7 +108,9 @@ GridSource GridSource::Of(py::handle grid, Hold hold) {
   GridSource s;
   s.hold_ = hold;
   PyObject* const o = grid.ptr();
-  if (PyList_Check(o) || PyTuple_Check(o)) {  // first: the commonest, and the cheapest to tell
+  // Lists and tuples first, the commonest and the cheapest to tell; other
+  // iterables last, after the forms that are iterable too.
+  if (PyList_Check(o) || PyTuple_Check(o)) {  // NOLINT(bugprone-branch-clone)
     s.ReadRows(grid);
   } else if (py::isinstance<GridBox>(grid)) {
     s.kind_ = Kind::kBox;
@@ -272,8 +274,8 @@ void GridSource::ReadArray(py::handle array_like) {
       array = numpy().attr("asarray")(array_like);
     } catch (py::error_already_set& e) {
       if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_TypeError)) throw;
-      throw py::type_error("a grid given as " + TypeName(array_like) + " is no array of two dimensions: " +
-                           std::string(py::str(e.value())));
+      throw py::type_error("a grid given as " + TypeName(array_like) +
+                           " is no array of two dimensions: " + std::string(py::str(e.value())));
     }
   }
   const py::array a = py::reinterpret_borrow<py::array>(array);
@@ -289,8 +291,9 @@ void GridSource::ReadArray(py::handle array_like) {
                          std::string(py::str(a.attr("shape"))));
   }
   if (!(kind == 'b' || kind == 'i' || kind == 'u' || characters)) {
-    throw py::type_error("a grid array holds cell codes (integers or bool) or single characters (dtype S1 or U1), "
-                         "not " + std::string(py::str(py::handle(dtype))));
+    const auto given = std::string(py::str(py::handle(dtype)));
+    throw py::type_error(
+        "a grid array holds cell codes (integers or bool) or single characters (dtype S1 or U1), not " + given);
   }
   if (a.shape(0) > std::numeric_limits<std::int32_t>::max() || a.shape(1) > std::numeric_limits<std::int32_t>::max()) {
     throw kordavin::Error("grid: more than 2147483647 rows or columns");
@@ -349,17 +352,33 @@ kordavin::Grid GridSource::PackCodes() const {
       BoolsToCells(reinterpret_cast<const std::uint8_t*>(row), n_, out);
     } else if (code_kind_ == 'u') {
       switch (item_) {
-        case 1: CodesToCells(reinterpret_cast<const std::uint8_t*>(row), i, n_, out); break;
-        case 2: CodesToCells(reinterpret_cast<const std::uint16_t*>(row), i, n_, out); break;
-        case 4: CodesToCells(reinterpret_cast<const std::uint32_t*>(row), i, n_, out); break;
-        default: CodesToCells(reinterpret_cast<const std::uint64_t*>(row), i, n_, out); break;
+        case 1:
+          CodesToCells(reinterpret_cast<const std::uint8_t*>(row), i, n_, out);
+          break;
+        case 2:
+          CodesToCells(reinterpret_cast<const std::uint16_t*>(row), i, n_, out);
+          break;
+        case 4:
+          CodesToCells(reinterpret_cast<const std::uint32_t*>(row), i, n_, out);
+          break;
+        default:
+          CodesToCells(reinterpret_cast<const std::uint64_t*>(row), i, n_, out);
+          break;
       }
     } else {
       switch (item_) {
-        case 1: CodesToCells(reinterpret_cast<const std::int8_t*>(row), i, n_, out); break;
-        case 2: CodesToCells(reinterpret_cast<const std::int16_t*>(row), i, n_, out); break;
-        case 4: CodesToCells(reinterpret_cast<const std::int32_t*>(row), i, n_, out); break;
-        default: CodesToCells(reinterpret_cast<const std::int64_t*>(row), i, n_, out); break;
+        case 1:
+          CodesToCells(reinterpret_cast<const std::int8_t*>(row), i, n_, out);
+          break;
+        case 2:
+          CodesToCells(reinterpret_cast<const std::int16_t*>(row), i, n_, out);
+          break;
+        case 4:
+          CodesToCells(reinterpret_cast<const std::int32_t*>(row), i, n_, out);
+          break;
+        default:
+          CodesToCells(reinterpret_cast<const std::int64_t*>(row), i, n_, out);
+          break;
       }
     }
     if (!at_once) grid->SetRow(static_cast<std::int32_t>(i), cells);

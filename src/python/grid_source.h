@@ -104,15 +104,16 @@ class GridSource {
   GridBox* box_ = nullptr;  // kBox: its readers counted up while this lives
   std::string name_;        // kText: what the messages call the text
   std::string_view text_;
-  std::vector<std::string_view> rows_;  // kRows: a view a row
+  std::vector<std::string_view> rows_;        // kRows: a view a row
   std::forward_list<std::string> converted_;  // rows that could not be read in place
-  std::vector<char> copied_;  // Hold::kCopies: every row's bytes (never inline, as a short string is: views survive a move)
+  std::vector<char>
+      copied_;  // Hold::kCopies: every row's bytes (never inline, as a short string is: views survive a move)
   // kCodes: a C-contiguous array of m x n codes, `item` bytes each.
   const void* codes_ = nullptr;
   std::int64_t m_ = 0, n_ = 0;
   int item_ = 1;
-  char code_kind_ = 'u';  // 'b' bool, 'u' unsigned, 'i' signed
-  std::vector<py::object> held_;          // objects the views point into
+  char code_kind_ = 'u';                             // 'b' bool, 'u' unsigned, 'i' signed
+  std::vector<py::object> held_;                     // objects the views point into
   std::vector<std::unique_ptr<Py_buffer>> buffers_;  // exports, released at the end
   std::optional<kordavin::Grid> packed_;
 };

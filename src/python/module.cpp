@@ -116,8 +116,10 @@ std::vector<kordavin::Cell> RouteOf(py::handle route) {
     try {
       pair = item.cast<std::tuple<std::int64_t, std::int64_t>>();
     } catch (const py::cast_error&) {
-      throw py::type_error("a route is route text (str or bytes) or an iterable of (row, column) pairs of integers; "
-                           "item " + std::to_string(cells.size()) + " is " + std::string(py::repr(item)));
+      throw py::type_error(
+          "a route is route text (str or bytes) or an iterable of (row, column) pairs of integers; "
+          "item " +
+          std::to_string(cells.size()) + " is " + std::string(py::repr(item)));
     }
     const auto [row, column] = pair;
     // A cell beyond 32 bits lies outside every grid: kept outside, not wrapped.
@@ -183,8 +185,8 @@ int CodeOf(char cell) { return cell == '1' ? 1 : cell == '#' ? 2 : 0; }
 char CellOf(py::handle value) {
   PyObject* const o = value.ptr();
   if ((PyUnicode_Check(o) && PyUnicode_GET_LENGTH(o) == 1) || (PyBytes_Check(o) && PyBytes_GET_SIZE(o) == 1)) {
-    const std::uint32_t c = PyUnicode_Check(o) ? PyUnicode_READ_CHAR(o, 0)
-                                               : static_cast<unsigned char>(PyBytes_AS_STRING(o)[0]);
+    const std::uint32_t c =
+        PyUnicode_Check(o) ? PyUnicode_READ_CHAR(o, 0) : static_cast<unsigned char>(PyBytes_AS_STRING(o)[0]);
     return c == '1' ? '1' : c == '#' ? '#' : '0';
   }
   if (PyIndex_Check(o) && !PyUnicode_Check(o)) {

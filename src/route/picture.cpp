@@ -147,7 +147,9 @@ class Typesetter {
       if (end == std::string::npos) end = text.size();
       std::string word = text.substr(k, end - k);
       k = end + 1;
-      const std::string joined = line.empty() ? word : line + " " + word;
+      std::string joined = line;
+      if (!joined.empty()) joined += ' ';
+      joined += word;
       if (fits(joined)) {
         line = joined;
         continue;

@@ -41,7 +41,7 @@ std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end, std::
   // '#' word is word(at)[kSlots + kHash], the swept bits WaveState::SweptIn.
   auto word = [cells](std::int64_t at) { return cells + kS * at; };
   for (std::int32_t c = begin; c < end; ++c) {
-    if (c + kAhead < s.K) Prefetch<kHasHash>(s, s.scratch.c1[static_cast<std::size_t>(c + kAhead)]);
+    if (c + kAhead < s.K) Prefetch<kHasHash>(s, s.scratch.c1[static_cast<std::size_t>(c) + kAhead]);
     const Position p = s.scratch.c1[static_cast<std::size_t>(c)];
     {  // The cell moves from the front to the recorded cells while its line
        // is at hand; it stops slides either way.

@@ -169,8 +169,7 @@ Route OneRow(const Grid& grid, Answer answer) {
 
 }  // namespace
 
-Route FindRoute(Grid& grid, SearchMemory& memory, const LeeOptions& options, FrontSink* sink,
-                const FrontSinks& watch) {
+Route FindRoute(Grid& grid, SearchMemory& memory, const LeeOptions& options, FrontSink* sink, const FrontSinks& watch) {
   // Lee answers an empty grid or one row without a wave, and so without
   // counts.
   if (grid.m <= 1 || grid.n == 0) return OneRow(grid, Lee(grid, memory, options).answer);

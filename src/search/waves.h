@@ -20,8 +20,8 @@
 #include <cstdint>
 
 #include "kernels/table.h"
-#include "search/front_sink.h"
 #include "search/engine.h"
+#include "search/front_sink.h"
 #include "search/scratch.h"
 #include "search/step_choice.h"
 #include "search/wave_state.h"
