@@ -30,10 +30,12 @@ test:
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	ctest --preset $(PRESET) -j $(JOBS)
 
-# The sources' format (.clang-format) and clang-tidy's checks (.clang-tidy)
-# on src/ and reference/, with the release build's compile commands: any
-# finding fails. After `make test` or `make build`.
+# The floors of the house (.ci/floors: no circle of includes, src/search's
+# rooms only include lower floors), the sources' format (.clang-format)
+# and clang-tidy's checks (.clang-tidy) on src/ and reference/, with the
+# release build's compile commands: any finding fails.
 lint:
+	.ci/floors
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 	test -f build/compile_commands.json || $(MAKE) build
 	git ls-files 'src/*.cpp' 'reference/*.cpp' | xargs -P $(JOBS) -n 1 clang-tidy -p build --quiet

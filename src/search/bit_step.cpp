@@ -55,7 +55,11 @@ void AddFrontFrom(const WaveState& s, std::int64_t from, std::uint64_t* visit) {
   const std::uint64_t* front = s.FrontGroups(from);
   for (std::int64_t k = 0; k < s.group_words; ++k) {
     visit[k] |= front[k];
-    if (MoreBitsThan(front[k], s.dense_groups)) {  // both neighbours of every group: a superset
+    // The shipped threshold as a constant: the count's loop then unrolls
+    // (1.7% of the instructions on random grids with the threshold read).
+    const bool dense =
+        s.dense_groups == kDenseGroups ? MoreBitsThan(front[k], kDenseGroups) : MoreBitsThan(front[k], s.dense_groups);
+    if (dense) {  // both neighbours of every group: a superset
       const std::uint64_t mask = k == s.group_words - 1 ? LowBits(s.groups - 64 * k) : ~std::uint64_t{0};
       visit[k] |= ((front[k] << 1) | (front[k] >> 1)) & mask;
       if (k > 0) visit[k - 1] |= front[k] << 63;

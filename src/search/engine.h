@@ -45,6 +45,7 @@ class WaveCheck {
 // Positions the per-cell step's lists hold at most (search/scratch.h).
 inline constexpr std::size_t kListCapacity = std::size_t{1} << 18;
 
+inline constexpr int kDenseGroups = 8;  // LeeOptions::dense_groups as shipped
 inline constexpr double kAlwaysPerCell = std::numeric_limits<double>::infinity();
 inline constexpr double kAlwaysBitRows = 0.0;
 
@@ -75,7 +76,7 @@ struct LeeOptions {
   // neighbour is needed (search/bit_step.cpp). At 8, only rows of more
   // than 2048 columns take the dense branch; tests make it 0, so that
   // every front does.
-  int dense_groups = 8;
+  int dense_groups = kDenseGroups;
   Ends ends = Ends::kAuto;
   // From both ends, the search from the last row takes a wave beside the
   // first row's only when that is predicted to take at least this many

@@ -178,7 +178,12 @@ struct WaveState {
     return axis == kVertical ? position[kSeen] : position[kSlots + axis];
   }
   // True when (i, j) lies in the planes; Open: and is open, where a slide may walk.
-  bool Inside(std::int64_t i, std::int64_t j) const { return InGrid(i, j, m, n); }
+  // Its own comparisons rather than InGrid (grid.h): g++ 12 compiles the
+  // per-cell step's slides into 8% more instructions through the call.
+  bool Inside(std::int64_t i, std::int64_t j) const {
+    return static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(m) &&
+           static_cast<std::uint64_t>(j) < static_cast<std::uint64_t>(n);
+  }
   bool Open(std::int64_t i, std::int64_t j) const {
     return Inside(i, j) && (OpenWord(i * W + (j >> 6)) & Grid::BitOf(j));
   }
