@@ -105,6 +105,18 @@ void ExpectEnginesAgree(int size, int seed) {
   }
 }
 
+// The grid that bench/gen makes from `args`, in every engine form with its
+// whole state checked after every wave, against the plain waves.
+void EveryFormMatchesThePlainWaves(const std::string& args) {
+  SCOPED_TRACE(args);
+  const std::string text = Generate(args);
+  const std::string expected = ByteAnswer<PlainLee>(text);
+  for (const testing::EngineForm& form : testing::EngineForms()) {
+    const ScopedKernels kernels(form.kernels);
+    EXPECT_EQ(BitAnswer(text, testing::Verified(form.options)), expected) << form.name;
+  }
+}
+
 // Corridors that turn up and left as often as down and right, in rows of a
 // few groups of four words: every form of the engine (the bit-row passes
 // AVX2 where the processor has it, and word by word), its state checked
@@ -119,13 +131,7 @@ TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
       for (int seed = 1; seed <= KORDAVIN_CORRIDOR_SEEDS; ++seed) {
         const std::string args = std::string(kind) + " " + std::to_string(shape[0]) + " " + std::to_string(shape[1]) +
                                  " " + std::to_string(seed) + (std::string(kind) == "random" ? " 0.45" : "");
-        SCOPED_TRACE(args);
-        const std::string text = Generate(args);
-        const std::string expected = ByteAnswer<PlainLee>(text);
-        for (const testing::EngineForm& form : testing::EngineForms()) {
-          const ScopedKernels kernels(form.kernels);
-          EXPECT_EQ(BitAnswer(text, testing::Verified(form.options)), expected) << form.name;
-        }
+        EveryFormMatchesThePlainWaves(args);
       }
     }
   }
@@ -142,23 +148,15 @@ TEST(Families, EnginesAgreeOnRowsOfManyGroupsWithThePlainWaves) {
       "random 12 2100 1 0.3",        "random 8 2300 2 0.45", "random 6 4200 3 0.5", "random 4 16700 4 0.4",
       "vserpentine-hashes 5 4200 5", "comb 9 2200 6",        "vwalls 7 2500 7",
   };
-  for (const char* args : grids) {
-    SCOPED_TRACE(args);
-    const std::string text = Generate(args);
-    const std::string expected = ByteAnswer<PlainLee>(text);
-    for (const testing::EngineForm& form : testing::EngineForms()) {
-      const ScopedKernels kernels(form.kernels);
-      EXPECT_EQ(BitAnswer(text, testing::Verified(form.options)), expected) << form.name;
-    }
-  }
+  for (const char* args : grids) EveryFormMatchesThePlainWaves(args);
 }
 
 // The step choice reads no clock: every run on a grid takes the same steps
 // (one of a busy moment cannot send the search down a slower path), from
-// the first row alone and from both ends, with every kernel set. The steps are held to those
-// recorded here, on another machine, another day, in another process: a
-// choice that read a clock, the load or an address would not meet them
-// everywhere. A change of the step choice itself changes them too: record
+// the first row alone and from both ends, with every kernel set. The steps
+// are held to those recorded here, on another machine, another day, in
+// another process: a choice that read a clock, the load or an address
+// would not meet them everywhere. A change of the step choice itself changes them too: record
 // the new figures that the failure prints, after the benchmark has shown
 // that the change is for the better.
 TEST(Families, EveryRunTakesTheRecordedSteps) {
