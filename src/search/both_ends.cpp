@@ -17,9 +17,9 @@
 // first wave runs alone), the last row's search having recorded those within
 // b slides of the last row: a sequence of a + b slides exists. None of
 // L < a + b does: its cell after a - 1 slides (L >= a - 1, or the first
-// row's search would have reached the last row in an earlier wave) is an
-// open cell within a - 1 slides of the first row and b of the last, and the
-// check of whichever search recorded it later would have stopped. Likewise
+// row's search would have reached the last row in an earlier wave) is a
+// stopping place within a - 1 slides of the first row and b of the last,
+// and the check of whichever search recorded it later would have stopped. Likewise
 // after a wave of the last row's search, with b + 1. The answer is L - 1,
 // and waves count from 0.
 //
@@ -87,7 +87,7 @@ class BothEnds {
   }
 
   Answer Run() {
-    if (from_last_->Exhausted()) return {false, from_first_.V()};  // no open cell in the last row
+    if (from_last_->Exhausted()) return {false, from_first_.V()};  // no stopping place in the last row
     for (;;) {
       // Here no wave of the last row's search is under way: what the hook
       // throws leaves nothing on the side thread.
