@@ -33,12 +33,13 @@ test:
 # The floors of the house (.ci/floors: no circle of includes, src/search's
 # rooms only include lower floors), the sources' format (.clang-format)
 # and clang-tidy's checks (.clang-tidy) on src/ and reference/, with the
-# release build's compile commands: any finding fails.
+# release build's compile commands (their g++-only warning flags aside):
+# any finding fails.
 lint:
 	.ci/floors
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 	test -f build/compile_commands.json || $(MAKE) build
-	git ls-files 'src/*.cpp' 'reference/*.cpp' | xargs -P $(JOBS) -n 1 clang-tidy -p build --quiet
+	git ls-files 'src/*.cpp' 'reference/*.cpp' | xargs -P $(JOBS) -n 1 clang-tidy -p build --quiet --extra-arg=-Wno-unknown-warning-option
 
 # The whole suite built with clang.
 clang:

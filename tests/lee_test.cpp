@@ -102,21 +102,21 @@ TEST(Lee, KnownAnswers) {
 // near the edge), diagonally onto Y in the next group; from one Y in turn,
 // down onto the goal: 4 slides. Mirrored, the same to the left.
 TEST(Lee, DiagonalsLeaveADenseFrontForEmptyGroups) {
-  constexpr int n = 256 * 81 + 8;
+  constexpr std::size_t n = 256 * 81 + 8;
   for (const bool right : {true, false}) {
-    for (int goal = 0; goal < 9; ++goal) {
+    for (std::size_t goal = 0; goal < 9; ++goal) {
       std::vector<std::string> rows(5, std::string(n, '1'));  // blocked starts send slides too
-      for (int k = 0; k < 9; ++k) {
+      for (std::size_t k = 0; k < 9; ++k) {
         // Groups 47, 49, .. 63 (rightwards) or 64, 66, .. 80 (leftwards).
-        const int group = right ? 47 + 2 * k : 64 + 2 * k;
-        const int x = right ? 256 * group + 255 : 256 * group, down = right ? x - 245 : x + 245;
-        const int y = right ? x + 1 : x - 1;
+        const std::size_t group = right ? 47 + 2 * k : 64 + 2 * k;
+        const std::size_t x = right ? 256 * group + 255 : 256 * group, down = right ? x - 245 : x + 245;
+        const std::size_t y = right ? x + 1 : x - 1;
         rows[1][down] = '0';
-        for (int j = std::min(x, down); j <= std::max(x, down); ++j) rows[2][j] = '0';
+        for (std::size_t j = std::min(x, down); j <= std::max(x, down); ++j) rows[2][j] = '0';
         rows[3][y] = '0';
         if (k == goal) rows[4][y] = '0';
       }
-      const std::string text = InstanceText(rows, 5, n);
+      const std::string text = InstanceText(rows, 5, static_cast<int>(n));
       SCOPED_TRACE(std::string(right ? "to the right" : "to the left") + ", the goal below corridor " +
                    std::to_string(goal));
       EXPECT_EQ(ByteAnswer<PlainLee>(text), "3\n");
@@ -133,14 +133,14 @@ TEST(Lee, DiagonalsLeaveADenseFrontForEmptyGroups) {
 // with one gap and short corridors make the first row's search take
 // several waves, so that the last row's runs beside it.
 TEST(Lee, TheLastRowsStartLeavesNoStaleGroupBits) {
-  constexpr int n = 256 * 66;
-  for (const int column : {45, n - 5}) {
+  constexpr std::size_t n = 256 * 66;
+  for (const std::size_t column : {std::size_t{45}, n - 5}) {
     std::vector<std::string> rows(6, std::string(n, '1'));
-    const int gap = column - 40;
+    const std::size_t gap = column - 40;
     rows[1][gap] = rows[3][gap + 20] = rows[5][column] = '0';
-    for (int j = gap; j <= gap + 20; ++j) rows[2][j] = '0';
-    for (int j = gap + 20; j <= column; ++j) rows[4][j] = '0';
-    const std::string text = InstanceText(rows, 6, n);
+    for (std::size_t j = gap; j <= gap + 20; ++j) rows[2][j] = '0';
+    for (std::size_t j = gap + 20; j <= column; ++j) rows[4][j] = '0';
+    const std::string text = InstanceText(rows, 6, static_cast<int>(n));
     SCOPED_TRACE(column);
     for (const Engine& e : Engines()) EXPECT_EQ(e.answer(text), "4\n") << e.name;
   }

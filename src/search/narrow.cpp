@@ -148,7 +148,7 @@ std::vector<std::int32_t> PlainCounts(const Grid& grid) {
   }
   for (std::int32_t k = 0; !front.empty(); ++k, front.swap(next), next.clear()) {
     for (const Position p : front) {
-      for (int d = 0; d < 8; ++d) {
+      for (std::size_t d = 0; d < 8; ++d) {
         for (std::int64_t i = p.i + di[d], j = p.j + dj[d]; InGrid(i, j, m, n) && grid.Open(i, j);
              i += di[d], j += dj[d]) {
           std::int32_t& count = counts[static_cast<std::size_t>(i * n + j)];
