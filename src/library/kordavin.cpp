@@ -2,10 +2,10 @@
 // over the program's own reader, search, route and check.
 //
 // Contract: the answers, routes and messages are the programs'. A Grid
-// keeps the instance's bits only; each search works on a copy of them, with
-// its own scratch, so that the grid is never written by a search and calls
-// share nothing (Solve on a narrow grid, whose engine only reads it, makes
-// no copy). Every failure the caller can cause leaves as Error: the
+// keeps the instance's bits only; each search works on a copy of them, in
+// a SearchMemory of its own, so that the grid is never written by a search
+// and calls share nothing (Solve on a narrow grid, whose engine only reads
+// it, makes no copy). Every failure the caller can cause leaves as Error: the
 // program's Failure (its what() is "NAME: reason"), a memory failure with
 // the size that did not fit, a cell outside the grid.
 // Cost: a copy of the grid's bits (O(m W)), but for Solve on a narrow
