@@ -335,6 +335,25 @@ void GridSource::ReadArray(py::handle array_like) {
   }
 }
 
+// A row of `item`-byte integer codes, signed or not, into cells.
+template <bool kSigned>
+void RowCodesToCells(const char* row, std::int64_t item, std::int64_t i, std::int64_t n, char* out) {
+  auto as = [&](auto zero) {
+    using T = std::conditional_t<kSigned, std::make_signed_t<decltype(zero)>, decltype(zero)>;
+    CodesToCells(reinterpret_cast<const T*>(row), i, n, out);
+  };
+  switch (item) {
+    case 1:
+      return as(std::uint8_t{});
+    case 2:
+      return as(std::uint16_t{});
+    case 4:
+      return as(std::uint32_t{});
+    default:
+      return as(std::uint64_t{});
+  }
+}
+
 // Rows up to kOneBuffer cells in all are converted into one buffer and
 // made a grid at once; larger grids a row at a time, in memory of a row.
 constexpr std::int64_t kOneBuffer = std::int64_t{1} << 20;
@@ -351,35 +370,9 @@ kordavin::Grid GridSource::PackCodes() const {
     if (code_kind_ == 'b') {
       BoolsToCells(reinterpret_cast<const std::uint8_t*>(row), n_, out);
     } else if (code_kind_ == 'u') {
-      switch (item_) {
-        case 1:
-          CodesToCells(reinterpret_cast<const std::uint8_t*>(row), i, n_, out);
-          break;
-        case 2:
-          CodesToCells(reinterpret_cast<const std::uint16_t*>(row), i, n_, out);
-          break;
-        case 4:
-          CodesToCells(reinterpret_cast<const std::uint32_t*>(row), i, n_, out);
-          break;
-        default:
-          CodesToCells(reinterpret_cast<const std::uint64_t*>(row), i, n_, out);
-          break;
-      }
+      RowCodesToCells<false>(row, item_, i, n_, out);
     } else {
-      switch (item_) {
-        case 1:
-          CodesToCells(reinterpret_cast<const std::int8_t*>(row), i, n_, out);
-          break;
-        case 2:
-          CodesToCells(reinterpret_cast<const std::int16_t*>(row), i, n_, out);
-          break;
-        case 4:
-          CodesToCells(reinterpret_cast<const std::int32_t*>(row), i, n_, out);
-          break;
-        default:
-          CodesToCells(reinterpret_cast<const std::int64_t*>(row), i, n_, out);
-          break;
-      }
+      RowCodesToCells<true>(row, item_, i, n_, out);
     }
     if (!at_once) grid->SetRow(static_cast<std::int32_t>(i), cells);
   }
