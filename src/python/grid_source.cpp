@@ -57,8 +57,8 @@ void CodesToCells(const T* __restrict codes, std::int64_t i, std::int64_t n, cha
     if (IsCode(c)) continue;
     const std::string value = std::is_signed_v<T> ? std::to_string(static_cast<std::int64_t>(c))
                                                   : std::to_string(static_cast<std::uint64_t>(c));
-    throw kordavin::Error("row " + std::to_string(i) + ", column " + std::to_string(j) + " holds " + value +
-                          ": a cell code is 0 (open), 1 (blocked) or 2 ('#')");
+    throw kordavin::Error("row " + std::to_string(i) + ", column " + std::to_string(j) + " holds " + value + ": " +
+                          kCellCodes);
   }
 }
 
@@ -224,7 +224,7 @@ void GridSource::ReadRows(py::handle iterable) {
         cells.reserve(static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)));
         for (const char c : view) {
           if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // a continuation byte
-          cells += c == '1' || c == '#' ? c : '0';
+          cells += CellOfCharacter(static_cast<unsigned char>(c));
         }
         view = cells;
       }
@@ -323,7 +323,7 @@ void GridSource::ReadArray(py::handle array_like) {
       for (std::int64_t j = 0; j < n_; ++j) {
         std::uint32_t c = 0;
         std::memcpy(&c, data + 4 * (i * n_ + j), 4);
-        if (c == '1' || c == '#') cells[static_cast<std::size_t>(j)] = static_cast<char>(c);
+        cells[static_cast<std::size_t>(j)] = CellOfCharacter(c);
       }
       rows_.push_back(cells);
     }

@@ -58,6 +58,12 @@ struct GridBox {
   std::atomic<int> readers{0};
 };
 
+// The cell that a character of a row stands for: '1' blocked and '#' as
+// they are, anything else open ('0').
+inline char CellOfCharacter(std::uint32_t c) { return c == '1' || c == '#' ? static_cast<char>(c) : '0'; }
+// What a cell code may be, for the messages that refuse one.
+inline constexpr char kCellCodes[] = "a cell code is 0 (open), 1 (blocked) or 2 ('#')";
+
 class GridSource {
  public:
   // How rows are held: the row objects themselves, their bytes read in

@@ -20,17 +20,12 @@
 #include <kordavin/kordavin.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -187,7 +182,7 @@ char CellOf(py::handle value) {
   if ((PyUnicode_Check(o) && PyUnicode_GET_LENGTH(o) == 1) || (PyBytes_Check(o) && PyBytes_GET_SIZE(o) == 1)) {
     const std::uint32_t c =
         PyUnicode_Check(o) ? PyUnicode_READ_CHAR(o, 0) : static_cast<unsigned char>(PyBytes_AS_STRING(o)[0]);
-    return c == '1' ? '1' : c == '#' ? '#' : '0';
+    return CellOfCharacter(c);
   }
   if (PyIndex_Check(o) && !PyUnicode_Check(o)) {
     const auto code = py::reinterpret_steal<py::object>(PyNumber_Index(o));
@@ -195,7 +190,7 @@ char CellOf(py::handle value) {
     const long long c = PyLong_AsLongLong(code.ptr());
     if (c == -1 && PyErr_Occurred()) PyErr_Clear();
     if (c >= 0 && c <= 2) return "01#"[c];
-    throw kordavin::Error("a cell code is 0 (open), 1 (blocked) or 2 ('#'), not " + std::string(py::repr(value)));
+    throw kordavin::Error(std::string(kCellCodes) + ", not " + std::string(py::repr(value)));
   }
   throw py::type_error("a cell is set to a code (0 open, 1 blocked, 2 '#') or one character, not " +
                        std::string(py::repr(value)));
