@@ -32,9 +32,8 @@
 // Ending a call early: the overloads that take a BetweenWaves call it on the
 // calling thread between the waves of their search (SlideCounts also while
 // it first writes its counts, FindRoute while it walks the route back); what
-// it throws (a signal seen, a deadline
-// passed) leaves the call with everything the call allocated given back,
-// and the grid as it was.
+// it throws (a signal seen, a deadline passed) leaves the call with
+// everything the call allocated given back, and the grid as it was.
 //
 // Cost: a grid keeps 4 bits a cell (8 with '#'). Solve and FindRoute copy
 // those bits and search on the copy, in the time and memory of the
