@@ -3,15 +3,12 @@
 //
 // Each form forces a path that the shipped choice may take only on large
 // grids or on some processors: each step alone, a lean to the per-cell step,
-// per-cell waves that hand their front to the bit rows part-way, lists that
-// overflow, the portable kernels (kernels/table.h), the bit rows' dense-group
-// branch (which the shipped threshold takes only beyond 2048 columns), and
-// the search from both ends in turn
-// and on two threads, over every row, a few rows or the budgeted rows,
-// copying its rows far ahead or one row ahead (so that slides outrun the
-// copy and it starts again). Forms marked `large` also run on the benchmark
-// families at 2000 x 2000 (tests/families_test.cpp); the rest only on small
-// grids, where they cost little.
+// per-cell waves that hand their front to the bit rows part-way, runs of
+// tiny fronts up to several sizes or none, lists that overflow, the portable kernels (kernels/table.h), the bit rows'
+// dense-group branch (which the shipped threshold takes only beyond 2048 columns), and the search from both ends in
+// turn and on two threads, over every row, a few rows or the budgeted rows, copying its rows far ahead or one row ahead
+// (so that slides outrun the copy and it starts again). Forms marked `large` also run on the benchmark families at 2000
+// x 2000 (tests/families_test.cpp); the rest only on small grids, where they cost little.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +50,10 @@ inline const std::vector<EngineForm>& EngineForms() {
       {"handing over after 1 cell", Wide({.per_cell_bias = kPerCell, .hand_over_after = 1}), true},
       {"handing over after 5 cells", Wide({.per_cell_bias = 8.0, .hand_over_after = 5}), false},
       {"lists of 3", Wide({.per_cell_bias = 8.0, .list_capacity = 3}), false},
+      {"tiny fronts of up to 64 cells", Wide({.tiny_front = 64}), true},
+      {"no run of tiny fronts", Wide({.tiny_front = 0}), false},
+      {"tiny fronts of up to 3 cells, lists of 2", Wide({.per_cell_bias = 8.0, .tiny_front = 3, .list_capacity = 2}),
+       false},
       {"as shipped, portable kernels", Wide({}), false, KernelSet::kPortable},
       {"bit rows only, portable kernels", Wide({.per_cell_bias = kBits}), true, KernelSet::kPortable},
       {"bit rows only, every front group dense", Wide({.per_cell_bias = kBits, .dense_groups = 0}), true},
@@ -86,6 +87,8 @@ inline const std::vector<EngineForm>& EngineForms() {
        false},
       {"both ends, beside waves of 50 units", Wide({.ends = kBoth, .parallel_work = 50}), true},
       {"both ends, beside waves of 500 units", Wide({.ends = kBoth, .parallel_work = 500}), true},
+      {"both ends, beside waves of 500 units, tiny fronts of up to 64 cells",
+       Wide({.tiny_front = 64, .ends = kBoth, .parallel_work = 500, .last_rows = kEveryRow}), false},
       {"both ends, the last 700 rows, copying 3 ahead",
        Wide({.ends = kBoth, .parallel_work = 0, .last_rows = 700, .copy_ahead = 3}), true},
       {"two threads, beside waves of 20 units",

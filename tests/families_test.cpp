@@ -165,8 +165,9 @@ TEST(Families, EveryRunTakesTheRecordedSteps) {
     std::int64_t per_cell, bit_rows;            // from the first row alone
     std::int64_t both_per_cell, both_bit_rows;  // from both ends
   };
-  // Recorded on 2026-12-18 (Intel Xeon, AVX-512; the same with the portable
-  // kernels and in every build).
+  // Recorded on 2026-12-18 (Intel Xeon, AVX-512), the zigzag's on
+  // 2026-12-19 (AMD EPYC, AVX2); the same with the portable
+  // kernels and in every build.
   const Steps recorded[] = {
       {"open", 0, 1, 0, 1},
       {"random 0.3", 0, 35, 0, 35},
@@ -179,7 +180,7 @@ TEST(Families, EveryRunTakesTheRecordedSteps) {
       {"vserpentine", 296, 2, 296, 2},
       {"vserpentine-hashes", 296, 2, 296, 2},
       {"comb", 198, 1, 198, 1},
-      {"zigzag", 21858, 24, 21858, 24},
+      {"zigzag", 21881, 1, 21881, 1},
       {"vwalls", 129, 3, 100, 33},
       {"rooms", 0, 3, 0, 4},
   };

@@ -107,7 +107,12 @@ class BothEnds {
         last_cut = from_last_->Wave();
       };
       if (apart) side_->Post(last_wave);
-      const bool found = from_first_.Wave(predicted);
+      // Alone, the first row's waves run on while they are tiny and their
+      // fronts keep out of the rows that the last row's search has reached,
+      // where no check below could find a meeting.
+      const bool found =
+          both ? from_first_.Wave(predicted)
+               : from_first_.WavesWhileTiny(predicted, from_last_->state().ReachLo(), from_last_->state().ReachHi());
       if (apart) {
         // Run here if the side thread has not started it: the two searches are
         // then in turn on one thread, which is exact as well. After a

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "directions.h"
 #include "search/step_choice.h"
@@ -29,31 +30,47 @@ void Prefetch(const WaveState& s, const Position& p) {
   }
 }
 
-// Cells [begin, end) of the list: -1, or where the wave ended, the number
-// of cells taken up; `walked` counts the cells the slides walk over.
+template <bool kHasHash, std::size_t kDir>
+bool Slide(WaveState& s, Position p, std::int64_t& walked);
+
+// Takes up front cell p: it moves into kSeen and sends its slides; true at
+// a gain that ends the wave. `walked` counts the cells the slides walk over.
 template <bool kHasHash>
-std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end, std::int64_t& walked) {
+inline bool TakeUp(WaveState& s, const Position p, std::int64_t& walked) {
   constexpr std::int64_t kS = kStride<kHasHash>;
   std::uint64_t* const cells = s.cells;
   const std::int64_t W = s.W;
-  const int front_slot = s.front_slot, next_slot = s.next_slot;
+  const int front_slot = s.front_slot;
   // The words of word position `at`: slot k is word(at)[k]; with '#', the
   // '#' word is word(at)[kSlots + kHash], the swept bits WaveState::SweptIn.
   auto word = [cells](std::int64_t at) { return cells + kS * at; };
-  for (std::int32_t c = begin; c < end; ++c) {
-    if (c + kAhead < s.K) Prefetch<kHasHash>(s, s.scratch.c1[static_cast<std::size_t>(c) + kAhead]);
-    const Position p = s.scratch.c1[static_cast<std::size_t>(c)];
-    {  // The cell moves from the front to the recorded cells while its line
-       // is at hand; it stops slides either way.
-      std::uint64_t* const w = word(p.i * W + (p.j >> 6));
-      const std::uint64_t bit = Grid::BitOf(p.j);
-      w[kSeen] |= bit;
-      w[front_slot] &= ~bit;
-    }
-    // Which slides can take a first step, found without a branch: in mazes
-    // and corridors most cannot, and a mispredicted branch at the end of
-    // every slide would cost more than the slides themselves.
-    unsigned moves = 0;
+  {  // The cell moves from the front to the recorded cells while its line
+     // is at hand; it stops slides either way.
+    std::uint64_t* const w = word(p.i * W + (p.j >> 6));
+    const std::uint64_t bit = Grid::BitOf(p.j);
+    w[kSeen] |= bit;
+    w[front_slot] &= ~bit;
+  }
+  // Which slides can take a first step, found without a branch: in mazes
+  // and corridors most cannot, and a mispredicted branch at the end of
+  // every slide would cost more than the slides themselves.
+  unsigned moves = 0;
+  const std::int64_t b = p.j & 63;
+  if (!kHasHash && b != 0 && b != 63) {
+    // The three rows' words hold all eight neighbours: three bits of each
+    // row's cells that a slide may step on (a row past the grid's edge:
+    // none; past column n - 1 the open bits are zero).
+    const std::int64_t at = p.i * W + (p.j >> 6);
+    auto free3 = [&](std::int64_t i, std::int64_t row_at) -> unsigned {
+      if (static_cast<std::uint64_t>(i) >= static_cast<std::uint64_t>(s.m)) return 0;
+      const std::uint64_t* const w = word(row_at);
+      return static_cast<unsigned>((w[kOpen] & ~(w[kSeen] | w[front_slot])) >> (b - 1)) & 7u;
+    };
+    const unsigned up = free3(p.i - 1, at - W), row = free3(p.i, at), down = free3(p.i + 1, at + W);
+    // Bits 0..7 in directions.h order: N, NE, E, SE, S, SW, W, NW.
+    moves = (up >> 1 & 1) | (up >> 2 & 1) << 1 | (row >> 2 & 1) << 2 | (down >> 2 & 1) << 3 | (down >> 1 & 1) << 4 |
+            (down & 1) << 5 | (row & 1) << 6 | (up & 1) << 7;
+  } else {
     for (std::size_t dir = 0; dir < 8; ++dir) {
       const std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
       const bool in_grid = s.Inside(in, jn);
@@ -66,36 +83,63 @@ std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end, std::
       const bool step = in_grid && ((w[kOpen] & ~stop) >> (jn & 63) & 1) != 0;
       moves |= static_cast<unsigned>(step) << dir;
     }
-    for (; moves != 0; moves &= moves - 1) {
-      const auto dir = static_cast<std::size_t>(std::countr_zero(moves));
-      const int axis = kAxisOf[dir];
-      std::int64_t in = p.i + di[dir], jn = p.j + dj[dir];
-      for (; s.Inside(in, jn); in += di[dir], jn += dj[dir]) {
-        std::uint64_t* const w = word(in * W + (jn >> 6));
-        const std::uint64_t bit = Grid::BitOf(jn);
-        if ((w[kOpen] & bit) == 0) break;
-        ++walked;
-        if (kHasHash && (w[kSlots + kHash] & bit)) {
-          if (WaveState::SweptIn(w, axis) & bit) break;
-          WaveState::SweptIn(w, axis) |= bit;
-          if (in == s.edge_row) return c + 1;  // over the edge: the search from the last row is cut
-          continue;
-        }
-        if ((w[kSeen] | w[front_slot]) & bit) break;
-        std::uint64_t& next = w[next_slot];
-        if (next & bit) continue;
-        s.next.size += next == 0;  // a word gained, as the bit rows count
-        next |= bit;
-        s.next.MarkGroup(in, jn >> 6, true);
-        if (s.GainEndsWave(in, bit)) return c + 1;
-        if (s.L < s.list_capacity) {
-          s.scratch.c2[static_cast<std::size_t>(s.L++)] = {static_cast<std::int32_t>(in),
-                                                           static_cast<std::int32_t>(jn)};
-        } else {
-          s.next_listed = false;
-        }
-      }
+  }
+  // Each slide with its direction known at compile time: no table read
+  // between a move and its first cell.
+  bool ended = false;
+  [&]<std::size_t... kDir>(std::index_sequence<kDir...>) {
+    ((ended = ended || ((moves >> kDir & 1) != 0 && Slide<kHasHash, kDir>(s, p, walked))), ...);
+  }
+  (std::make_index_sequence<8>{});
+  return ended;
+}
+
+// The slide from p in direction kDir, whose first cell is open and can be
+// stepped on: walks on until a wall, the grid's edge or a recorded cell;
+// true at a gain that ends the wave.
+template <bool kHasHash, std::size_t kDir>
+inline bool Slide(WaveState& s, const Position p, std::int64_t& walked) {
+  constexpr std::int64_t kS = kStride<kHasHash>;
+  constexpr std::int64_t kDi = di[kDir], kDj = dj[kDir];
+  constexpr int kAxis = kAxisOf[kDir];
+  std::uint64_t* const cells = s.cells;
+  const std::int64_t W = s.W;
+  const int front_slot = s.front_slot, next_slot = s.next_slot;
+  std::int64_t in = p.i + kDi, jn = p.j + kDj;
+  for (; s.Inside(in, jn); in += kDi, jn += kDj) {
+    std::uint64_t* const w = cells + kS * (in * W + (jn >> 6));
+    const std::uint64_t bit = Grid::BitOf(jn);
+    if ((w[kOpen] & bit) == 0) break;
+    ++walked;
+    if (kHasHash && (w[kSlots + kHash] & bit)) {
+      if (WaveState::SweptIn(w, kAxis) & bit) break;
+      WaveState::SweptIn(w, kAxis) |= bit;
+      if (in == s.edge_row) return true;  // over the edge: the search from the last row is cut
+      continue;
     }
+    if ((w[kSeen] | w[front_slot]) & bit) break;
+    std::uint64_t& next = w[next_slot];
+    if (next & bit) continue;
+    s.next.size += next == 0;  // a word gained, as the bit rows count
+    next |= bit;
+    s.next.MarkGroup(in, jn >> 6, true);
+    if (s.GainEndsWave(in, bit)) return true;
+    if (s.L < s.list_capacity) {
+      s.scratch.c2[static_cast<std::size_t>(s.L++)] = {static_cast<std::int32_t>(in), static_cast<std::int32_t>(jn)};
+    } else {
+      s.next_listed = false;
+    }
+  }
+  return false;
+}
+
+// Cells [begin, end) of the list: -1, or where the wave ended, the number
+// of cells taken up; `walked` counts the cells the slides walk over.
+template <bool kHasHash>
+std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end, std::int64_t& walked) {
+  for (std::int32_t c = begin; c < end; ++c) {
+    if (c + kAhead < s.K) Prefetch<kHasHash>(s, s.scratch.c1[static_cast<std::size_t>(c) + kAhead]);
+    if (TakeUp<kHasHash>(s, s.scratch.c1[static_cast<std::size_t>(c)], walked)) return c + 1;
   }
   return -1;
 }
@@ -117,7 +161,36 @@ CellStepEnd Run(WaveState& s, double budget, std::int64_t stop_after) {
   return {false, s.K, walked};
 }
 
+template <bool kHasHash>
+TinyWavesEnd RunTiny(WaveState& s, const TinyBounds& bounds) {
+  TinyWavesEnd end{false, false, 0, 0, 0};
+  for (;;) {
+    s.StartWave();
+    s.next.noted = s.notes_capacity + 1;  // the list serves instead
+    ++end.waves;
+    end.taken += s.K;
+    std::int64_t walked = 0;
+    const Position* const front = s.scratch.c1.data();
+    for (std::int32_t c = 0, count = s.K; c < count; ++c) {
+      if (TakeUp<kHasHash>(s, front[c], walked)) {
+        end.found = true;
+        end.walked += walked;
+        return end;
+      }
+    }
+    end.walked += walked;
+    s.FinishListed();
+    end.tiny = s.K >= 1 && s.K <= bounds.cells && s.front_listed && walked <= bounds.walk &&
+               (s.front_hi < bounds.avoid_lo || s.front_lo > bounds.avoid_hi);
+    if (!end.tiny || end.waves == bounds.waves) return end;
+  }
+}
+
 }  // namespace
+
+TinyWavesEnd TinyWaves(WaveState& state, const TinyBounds& bounds) {
+  return state.hashes != nullptr ? RunTiny<true>(state, bounds) : RunTiny<false>(state, bounds);
+}
 
 CellStepEnd CellStep(WaveState& state, double budget, std::int64_t stop_after) {
   return state.hashes != nullptr ? Run<true>(state, budget, stop_after) : Run<false>(state, budget, stop_after);

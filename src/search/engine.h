@@ -45,7 +45,8 @@ class WaveCheck {
 // Positions the per-cell step's lists hold at most (search/scratch.h).
 inline constexpr std::size_t kListCapacity = std::size_t{1} << 18;
 
-inline constexpr int kDenseGroups = 8;  // LeeOptions::dense_groups as shipped
+inline constexpr int kDenseGroups = 8;         // LeeOptions::dense_groups as shipped
+inline constexpr std::int32_t kTinyFront = 8;  // LeeOptions::tiny_front as shipped
 inline constexpr double kAlwaysPerCell = std::numeric_limits<double>::infinity();
 inline constexpr double kAlwaysBitRows = 0.0;
 
@@ -67,6 +68,12 @@ struct LeeOptions {
   // many front cells whatever its budget; 0: only by the budget. Tests set
   // it, so that the hand-over runs on every grid.
   std::int32_t hand_over_after = 0;
+  // A per-cell wave on a front of at most this many cells runs on at once
+  // into the next while the fronts stay that small and their slides short,
+  // with none of the step choice's or the search from both ends' work
+  // between the waves (search/waves.h); at most hand_over_after cells where
+  // that is set. 0: every wave on its own.
+  std::int32_t tiny_front = kTinyFront;
   // Positions the per-cell lists may hold (at most kListCapacity); a front
   // that does not fit takes the bit rows. Tests make it tiny.
   std::size_t list_capacity = kListCapacity;

@@ -45,9 +45,9 @@ StepChoice::Plan StepChoice::Choose(const Prediction& p) const {
   return {per_cell, forced_cells ? std::numeric_limits<double>::infinity() : bias_ * p.bit_rows};
 }
 
-void StepChoice::PerCellRan(std::int32_t taken, std::int64_t walked) {
-  const double work = Costs::kCell * taken + Costs::kWalk * static_cast<double>(walked);
-  cell_rate_.Add(work, std::max(1, taken));
+void StepChoice::PerCellRan(std::int64_t taken, std::int64_t walked) {
+  const double work = Costs::kCell * static_cast<double>(taken) + Costs::kWalk * static_cast<double>(walked);
+  cell_rate_.Add(work, static_cast<double>(std::max<std::int64_t>(1, taken)));
   cell_idle_ = 0;
   bit_idle_ += work;
 }

@@ -20,7 +20,9 @@
 // is tried again once the other has done kExplore times its predicted work
 // since it last ran: a rate that has gone stale (the grid changed) is
 // learnt again, and no choice locks in. The same grid takes the same steps
-// on every run, whatever else the machine is doing. docs/design.md has the
+// on every run, whatever else the machine is doing. A run of per-cell waves
+// on tiny fronts (search/waves.h, WavesWhileTiny) asks it only before its
+// first wave and tells it the run as one wave. docs/design.md has the
 // figures behind the constants.
 //
 // Contract: Predict reads the state between waves and changes nothing; the
@@ -81,7 +83,7 @@ class StepChoice {
 
   // What a step did: the per-cell step's cells taken up and walked over;
   // the bit rows' rows and groups visited, on a front of `units`.
-  void PerCellRan(std::int32_t taken, std::int64_t walked);
+  void PerCellRan(std::int64_t taken, std::int64_t walked);
   void BitRowsRan(std::int64_t rows, std::int64_t groups, double units);
 
  private:

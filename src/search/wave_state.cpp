@@ -46,17 +46,6 @@ WaveState::Opening WaveState::Begin() {
   return Opening::kWavesToRun;
 }
 
-void WaveState::StartWave() {
-  ++V;
-  next_lo = m;
-  next_hi = -1;
-  L = 0;
-  next_listed = true;
-  next = NextWave{
-      scratch.notes_next.data(), 0, notes_capacity, 0, summary ? scratch.groups_next.data() : scratch.group_sink,
-      summary ? group_words : 0};
-}
-
 // One row: every open non-'#' cell is reached in wave 0 by the slide along
 // the row from its neighbour, a start; with n = 1 there is no slide at all.
 bool WaveState::OneRowSolved() const {
@@ -154,20 +143,7 @@ void WaveState::Finish(bool front_merged) {
       return false;
     });
   }
-  std::swap(scratch.groups_front, scratch.groups_next);
-  std::swap(front_slot, next_slot);
-  std::swap(scratch.c1, scratch.c2);
-  std::swap(scratch.notes_front, scratch.notes_next);
-  K = L;
-  front_listed = next_listed;
-  front_notes = next.noted <= notes_capacity ? next.noted : kNoNotes;
-  front_lo = next_lo;
-  front_hi = next_hi;
-  if (next_lo <= next_hi) {
-    reach_lo = std::min(reach_lo, next_lo);
-    reach_hi = std::max(reach_hi, next_hi);
-  }
-  front_size = next.size;
+  NextBecomesFront();
 }
 
 std::string WaveState::BrokenInvariant() const {

@@ -67,6 +67,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "grid.h"
 #include "kernels/row.h"
@@ -108,7 +109,16 @@ struct WaveState {
   Opening Begin();
 
   // Before a step: wave V + 1 begins, its next wave empty.
-  void StartWave();
+  void StartWave() {
+    ++V;
+    next_lo = m;
+    next_hi = -1;
+    L = 0;
+    next_listed = true;
+    next = NextWave{
+        scratch.notes_next.data(), 0, notes_capacity, 0, summary ? scratch.groups_next.data() : scratch.group_sink,
+        summary ? group_words : 0};
+  }
   // Row `i` gained the cells `added` in the running wave: true when that
   // ends the wave (a gain in the goal row, or in the edge row).
   bool GainEndsWave(std::int64_t i, std::uint64_t added) {
@@ -121,6 +131,18 @@ struct WaveState {
   // per-cell step has moved all of it, `front_merged`) and the next wave
   // becomes the front.
   void Finish(bool front_merged);
+  // Finish(true) after a per-cell wave that took up its whole front, c1:
+  // its group bits cleared from the list.
+  void FinishListed() {
+    if (summary) {
+      std::uint64_t* const bits = scratch.groups_front.data();
+      for (std::int32_t c = 0; c < K; ++c) {
+        const Position p = scratch.c1[static_cast<std::size_t>(c)];
+        bits[p.i * group_words + GroupBitWord(GroupOf(p.j >> 6))] = 0;
+      }
+    }
+    NextBecomesFront();
+  }
   // The front's cells into c1 from the notes of the words the last wave
   // gained; false when there are none or they do not fit.
   bool ListFront();
@@ -237,6 +259,24 @@ struct WaveState {
   NextWave next;
 
  private:
+  // The last step of Finish: the next wave's slots, lists and summary
+  // become the front's, and the front's (all zero) the next wave's.
+  void NextBecomesFront() {
+    std::swap(scratch.groups_front, scratch.groups_next);
+    std::swap(front_slot, next_slot);
+    std::swap(scratch.c1, scratch.c2);
+    std::swap(scratch.notes_front, scratch.notes_next);
+    K = L;
+    front_listed = next_listed;
+    front_notes = next.noted <= notes_capacity ? next.noted : kNoNotes;
+    front_lo = next_lo;
+    front_hi = next_hi;
+    if (next_lo <= next_hi) {
+      reach_lo = std::min(reach_lo, next_lo);
+      reach_hi = std::max(reach_hi, next_hi);
+    }
+    front_size = next.size;
+  }
   bool OneRowSolved() const;
   void Start();
 };

@@ -2,7 +2,9 @@
 // See waves.h.
 #include "search/waves.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +18,8 @@ Waves::Waves(const Planes& planes, LeeScratch& scratch, const LeeOptions& option
       choice_(options),
       kernels_(ActiveKernels()),
       hand_over_after_(options.hand_over_after),
+      tiny_front_(options.hand_over_after > 0 ? std::min(options.tiny_front, options.hand_over_after)
+                                              : options.tiny_front),
       verify_(options.verify_waves),
       between_waves_(start == StartRow::kFirst ? options.between_waves : nullptr) {}
 
@@ -49,19 +53,55 @@ bool Waves::Wave(const Prediction& predicted) {
     found = end.found;
   }
   if (found) return true;
-  s.Finish(merged);
+  if (merged) {
+    s.FinishListed();
+  } else {
+    s.Finish(false);
+  }
+  Whole();
+  return false;
+}
+
+void Waves::Whole() {
   if (verify_) {
-    const std::string broken = s.BrokenInvariant();
-    if (!broken.empty()) throw std::logic_error("after wave " + std::to_string(s.V) + ": " + broken);
+    const std::string broken = state_.BrokenInvariant();
+    if (!broken.empty()) throw std::logic_error("after wave " + std::to_string(state_.V) + ": " + broken);
   }
   if (sink_ != nullptr) TellFront();
-  return false;
+}
+
+bool Waves::WavesWhileTiny(const Prediction& predicted, std::int64_t avoid_lo, std::int64_t avoid_hi) {
+  WaveState& s = state_;
+  if (predicted.cells < 1 || predicted.cells > tiny_front_ || !choice_.Choose(predicted).per_cell ||
+      !(s.front_listed || s.ListFront())) {
+    return Wave(predicted);
+  }
+  // Between waves, only what is asked for: the state checked, the sink
+  // told, the hook asked; else the run goes on within the step.
+  const bool each_wave = verify_ || sink_ != nullptr || between_waves_ != nullptr;
+  const TinyBounds bounds{tiny_front_, kTinyWalk, avoid_lo - s.origin, avoid_hi - s.origin,
+                          each_wave ? 1 : std::numeric_limits<std::int64_t>::max()};
+  // The choice learns the run as one wave of all its cells, once it ends.
+  std::int64_t taken = 0, walked = 0;
+  bool found = false;
+  for (;;) {
+    const TinyWavesEnd end = TinyWaves(s, bounds);
+    counts_.per_cell += end.waves;
+    taken += end.taken;
+    walked += end.walked;
+    if ((found = end.found)) break;
+    Whole();
+    if (!end.tiny) break;
+    if (between_waves_ != nullptr) between_waves_->Check();
+  }
+  choice_.PerCellRan(taken, walked);
+  return found;
 }
 
 bool Waves::RunToEnd() {
   while (!Exhausted()) {
     if (between_waves_ != nullptr) between_waves_->Check();
-    if (Wave()) return true;
+    if (WavesWhileTiny(Predict(), 1, 0)) return true;
   }
   return false;
 }
