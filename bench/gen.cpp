@@ -35,6 +35,15 @@
 //               (1, 0), and the last row only the end of the last. Every
 //               wave holds one or two cells: many tiny waves. Solvable for
 //               M >= 6 and N >= 2.
+//   diagonals   a one-cell path whose every slide is diagonal and one or two
+//               cells long: bands of three columns (a wall column between
+//               bands), down one band and up the next, the path stepping a
+//               column left or right on every row at seeded turns; the bands
+//               meet through a cell of the wall column in the row above or
+//               below them, the first row reaches only the first band,
+//               through (1, 0) and (2, 1), and the last row only the end of
+//               the last. Every wave holds one or two cells, and its slides
+//               run along the two diagonals. Solvable for M >= 8 and N >= 6.
 //   vwalls      open strips three cells wide between wall columns, rows
 //               2 .. M-2, each wall with one to three doors at seeded rows;
 //               the first row reaches only the first strip, through (1, 0),
@@ -74,7 +83,8 @@ struct SplitMix {
   std::fprintf(stderr,
                "gen: %s\nusage: gen KIND M N SEED [P]\n"
                "  KIND: open | random | hashes | serpentine | maze | spiral | vserpentine |\n"
-               "        vserpentine-hashes | comb | zigzag | vwalls | rooms\n",
+               "        vserpentine-hashes | comb | zigzag | diagonals | vwalls |\n"
+               "        rooms\n",
                why);
   std::exit(2);
 }
@@ -242,6 +252,36 @@ void Zigzag(Grid& g) {
   g.at(last, 3 * (bands - 1)) = '0';
 }
 
+// Bands of columns 4b .. 4b + 2 over rows 3 .. bottom, the path at one
+// offset 0, 1 or 2 of the band a row, the offset changing by one from row
+// to row: no two path cells of a band share a row, so no slide runs along a
+// row or a column. A down band starts at offset 0 and ends at offset 2 (an
+// even number of steps: `bottom` has the parity of row 3), an up band the
+// same from the bottom; between bands, the wall column's cell in row 2 or
+// bottom + 1. The last band goes down and leaves by a diagonal to the last
+// row.
+void Diagonals(Grid& g, SplitMix& rng) {
+  if (g.m < 8 || g.n < 6) Usage("diagonals needs M >= 8 and N >= 6");
+  const long top = 3, bottom = (g.m - 3) % 2 == top % 2 ? g.m - 3 : g.m - 4;
+  const long exit = g.m - 1 - bottom;     // cells of the last band's diagonal to the last row
+  long bands = (g.n - 3 - exit) / 4 + 1;  // the last band's exit ends within the columns
+  if (bands % 2 == 0) --bands;
+  for (long b = 0; b < bands; ++b) {
+    long offset = 0;
+    for (long r = 0; r <= bottom - top; ++r) {
+      g.at(b % 2 == 0 ? top + r : bottom - r, 4 * b + offset) = '0';
+      const long left = bottom - top - r;  // steps still to take to offset 2
+      if (offset == 0) offset = 1;
+      else if (offset == 2) offset = 1;
+      else offset = left == 1 || rng.Next() % 2 == 0 ? 2 : 0;
+    }
+    if (b + 1 < bands) g.at(b % 2 == 0 ? bottom + 1 : top - 1, 4 * b + 3) = '0';
+  }
+  g.at(1, 0) = '0';
+  g.at(2, 1) = '0';
+  for (long k = 1; k <= exit; ++k) g.at(bottom + k, 4 * (bands - 1) + 2 + k) = '0';
+}
+
 // Strips of columns 4k .. 4k + 2, walls in columns 4k + 3 with one to three
 // doors each at seeded rows in 2 .. m-2.
 void VerticalWalls(Grid& g, SplitMix& rng) {
@@ -323,6 +363,7 @@ int main(int argc, char** argv) {
       {"vserpentine-hashes", '1', [](Grid& g, SplitMix&, double) { VerticalSerpentine(g, true); }},
       {"comb", '1', [](Grid& g, SplitMix&, double) { Comb(g); }},
       {"zigzag", '1', [](Grid& g, SplitMix&, double) { Zigzag(g); }},
+      {"diagonals", '1', [](Grid& g, SplitMix& rng, double) { Diagonals(g, rng); }},
       {"vwalls", '1', [](Grid& g, SplitMix& rng, double) { VerticalWalls(g, rng); }},
       {"rooms", '0', [](Grid& g, SplitMix& rng, double) { Rooms(g, rng); }},
   };

@@ -23,8 +23,8 @@ inline std::string Generate(const std::string& args) {
 }
 
 inline const std::vector<std::string> kFamilies = {
-    "open",   "random 0.3",  "random 0.5",         "random 0.55", "hashes 0.3", "serpentine", "maze",
-    "spiral", "vserpentine", "vserpentine-hashes", "comb",        "zigzag",     "vwalls",     "rooms"};
+    "open",        "random 0.3",         "random 0.5", "random 0.55", "hashes 0.3", "serpentine", "maze", "spiral",
+    "vserpentine", "vserpentine-hashes", "comb",       "zigzag",      "diagonals",  "vwalls",     "rooms"};
 
 inline std::string Args(const std::string& family, int size, int seed) {
   const auto space = family.find(' ');

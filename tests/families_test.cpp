@@ -64,6 +64,10 @@ TEST(Families, DeterministicAndSolvableAsDesigned) {
       {"zigzag 40 36 1", true},
       {"zigzag 6 2 1", true},
       {"zigzag 9 7 1", true},
+      {"diagonals 41 37 1", true},
+      {"diagonals 40 36 2", true},
+      {"diagonals 8 6 1", true},
+      {"diagonals 9 7 1", true},
       {"vwalls 41 37 1", true},
       {"vwalls 40 36 2", true},
       {"vwalls 5 2 1", true},
@@ -87,6 +91,9 @@ TEST(Families, DeterministicAndSolvableAsDesigned) {
   // last row: 37 slides, answer 36; the '#' cells change no slide.
   EXPECT_EQ(ByteAnswer<PlainLee>(Generate("vserpentine 41 37 1")), "36\n");
   EXPECT_EQ(ByteAnswer<PlainLee>(Generate("vserpentine-hashes 41 37 1")), "36\n");
+  // Down (1, 0), (2, 1), (3, 0): then the band's three rows in one slide
+  // that runs on down the exit's diagonal into the last row: 4 slides.
+  EXPECT_EQ(ByteAnswer<PlainLee>(Generate("diagonals 9 7 1")), "3\n");
 }
 
 // Every family at `size`: the program's engine, in every large form,
@@ -123,8 +130,8 @@ void EveryFormMatchesThePlainWaves(const std::string& args) {
 // after every wave, against the plain waves, over several seeds (fewer
 // under valgrind and the sanitizers).
 TEST(Families, EnginesAgreeOnWideCorridorsWithThePlainWaves) {
-  const char* kinds[] = {"serpentine",         "maze", "spiral", "random", "vserpentine",
-                         "vserpentine-hashes", "comb", "zigzag", "vwalls"};
+  const char* kinds[] = {"serpentine",         "maze", "spiral", "random",    "vserpentine",
+                         "vserpentine-hashes", "comb", "zigzag", "diagonals", "vwalls"};
   const int shapes[][2] = {{41, 257}, {30, 321}, {61, 449}, {24, 511}};
   for (const char* kind : kinds) {
     for (const auto& shape : shapes) {
@@ -165,8 +172,8 @@ TEST(Families, EveryRunTakesTheRecordedSteps) {
     std::int64_t per_cell, bit_rows;            // from the first row alone
     std::int64_t both_per_cell, both_bit_rows;  // from both ends
   };
-  // Recorded on 2026-12-18 (Intel Xeon, AVX-512), the zigzag's on
-  // 2026-12-19 (AMD EPYC, AVX2); the same with the portable
+  // Recorded on 2026-12-18 (Intel Xeon, AVX-512), the zigzag's and the
+  // diagonals' on 2026-12-19 (AMD EPYC, AVX2); the same with the portable
   // kernels and in every build.
   const Steps recorded[] = {
       {"open", 0, 1, 0, 1},
@@ -181,6 +188,7 @@ TEST(Families, EveryRunTakesTheRecordedSteps) {
       {"vserpentine-hashes", 296, 2, 296, 2},
       {"comb", 198, 1, 198, 1},
       {"zigzag", 21881, 1, 21881, 1},
+      {"diagonals", 16117, 1, 16117, 1},
       {"vwalls", 129, 3, 100, 33},
       {"rooms", 0, 3, 0, 4},
   };
