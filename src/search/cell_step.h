@@ -47,7 +47,7 @@ struct TinyBounds {
 };
 struct TinyWavesEnd {
   bool found;          // the last wave ended at a gain in the goal or edge row
-  bool tiny;           // else: the last wave's front may run on (only `waves` stopped it)
+  bool tiny;           // the last wave's front may run on: only `waves` stopped the run
   std::int64_t waves;  // waves run, the last included
   std::int64_t taken, walked;
 };
