@@ -5,7 +5,8 @@
 // Contract: Window() is the unread bytes of the current chunk, empty only
 // at the end of input; Consume takes bytes off it. A read error reported
 // by the system is a Failure naming the input.
-// Cost: a 1 MiB buffer for a file; one pass. Tested through the readers
+// Cost: a 1 MiB buffer for a file read as a stream (a mapped file needs
+// none); one pass. Tested through the readers
 // (tests/read_test.cpp, with files read in chunks) and fuzzed.
 #pragma once
 
@@ -20,6 +21,7 @@
 
 #include "basics.h"
 #include "kernels/classify.h"
+#include "mapped_file.h"
 
 namespace kordavin::internal {
 
@@ -92,12 +94,19 @@ class Input {
   const char* end_ = nullptr;
 };
 
-// Runs `read(in)` on an Input over the file `path`, which is closed after;
-// a file that cannot be opened is a Failure naming it.
+// Runs `read(in)` on an Input over the file `path`, which is closed after:
+// its bytes mapped where it is a regular file (mapped_file.h), else read in
+// chunks; a file that cannot be opened is a Failure naming it.
 template <class Read>
 void ReadFile(const char* path, Read&& read) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
   if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
+  const MappedFile mapped(fileno(file.get()), path);
+  if (!mapped.bytes().empty()) {
+    Input in(mapped.bytes(), path);
+    read(in);
+    return;
+  }
   Input in(file.get(), path);
   read(in);
 }

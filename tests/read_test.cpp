@@ -1,8 +1,12 @@
 // read_test.cpp - the reader's token rules and every input error, as tables,
 // through both readers (bit rows and bytes).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -13,6 +17,7 @@
 #include "grids.h"
 #include "instance_format.h"
 #include "kernels/table.h"
+#include "mapped_file.h"
 #include "read.h"
 
 namespace kordavin::internal {
@@ -120,8 +125,9 @@ TEST(Read, BitRowsMatchTheBytesOnRandomGrids) {
   }
 }
 
-// A file read in 1 MiB chunks splits row words at arbitrary columns, and a
-// word of several MiB keeps only its first n bytes.
+// A file read as a stream, in 1 MiB chunks, splits row words at arbitrary
+// columns, and a word of several MiB keeps only its first n bytes; the
+// same file mapped (as the programs read a regular file) reads the same.
 TEST(Read, RowWordsSplitAcrossChunks) {
   const std::uint64_t seed = 5;
   std::mt19937_64 rng(seed);
@@ -138,9 +144,52 @@ TEST(Read, RowWordsSplitAcrossChunks) {
   }
   ByteGrid s;
   ReadBytesText(s, text);
-  const Grid g = Read(path.c_str());
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(stream, nullptr);
+  const Grid streamed = ReadStream(stream, path);
+  std::fclose(stream);
+  const Grid mapped = Read(path.c_str());
   std::remove(path.c_str());
-  ExpectSameCells(g, s);
+  ExpectSameCells(streamed, s);
+  ExpectSameCells(mapped, s);
+}
+
+// A mapped file cut short by another process while it is read: one clear
+// line and status 1, not a crash by SIGBUS; the handler from before the
+// mapping is back once it ends.
+TEST(ReadDeathTest, AFileCutShortWhileMappedEndsWithOneLine) {
+  const std::string path = ::testing::TempDir() + "kordavin_cut.in";
+  const std::string text(std::size_t{1} << 20, '0');
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+    std::fclose(f);
+  }
+  const int fd = open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct sigaction before {
+  }, now{};
+  ASSERT_EQ(sigaction(SIGBUS, nullptr, &before), 0);
+  {
+    const MappedFile mapped(fd, "cut.in");
+    EXPECT_EQ(mapped.bytes().size(), text.size());
+    ASSERT_EQ(sigaction(SIGBUS, nullptr, &now), 0);
+    EXPECT_NE(now.sa_handler, before.sa_handler);
+  }
+  ASSERT_EQ(sigaction(SIGBUS, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, before.sa_handler);
+  EXPECT_EXIT(
+      {
+        const MappedFile mapped(fd, "cut.in");
+        if (mapped.bytes().size() != text.size() || ftruncate(fd, 0) != 0) std::_Exit(2);
+        volatile char last = mapped.bytes().back();
+        (void)last;
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(1), ": cut.in: cannot read: the file changed or failed while being read\n");
+  close(fd);
+  std::remove(path.c_str());
 }
 
 TEST(Read, RejectsBadInputWithOneClearReason) {
