@@ -12,31 +12,36 @@
 namespace kordavin::internal {
 namespace {
 
-// The front rows of a row kernel template K<kDown, kHasHash, kFromFront, kInFront>
+// The rows of a row kernel template K<kDown, kHasHash, kFromFront, kInFront>
 // (K names a template: it cannot take parentheses).
 // clang-format off
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define KORDAVIN_FRONT_ROWS(K)                                                                                 \
-  {                                                                                                            \
-    {{{nullptr, K<false, false, false, true>}, {K<false, false, true, false>, K<false, false, true, true>}},   \
-     {{nullptr, K<false, true, false, true>}, {K<false, true, true, false>, K<false, true, true, true>}}},     \
-    {                                                                                                          \
-      {{nullptr, K<true, false, false, true>}, {K<true, false, true, false>, K<true, false, true, true>}},     \
-      {{nullptr, K<true, true, false, true>}, {K<true, true, true, false>, K<true, true, true, true>}},        \
-    }                                                                                                          \
+#define KORDAVIN_ROWS(K)                                                                                    \
+  {                                                                                                         \
+    {                                                                                                       \
+      {{K<false, false, false, false>, K<false, false, false, true>},                                       \
+       {K<false, false, true, false>, K<false, false, true, true>}},                                        \
+      {{K<false, true, false, false>, K<false, true, false, true>},                                         \
+       {K<false, true, true, false>, K<false, true, true, true>}},                                          \
+    },                                                                                                      \
+    {                                                                                                       \
+      {{K<true, false, false, false>, K<true, false, false, true>},                                         \
+       {K<true, false, true, false>, K<true, false, true, true>}},                                          \
+      {{K<true, true, false, false>, K<true, true, false, true>},                                           \
+       {K<true, true, true, false>, K<true, true, true, true>}},                                            \
+    }                                                                                                       \
   }
 // NOLINTEND(bugprone-macro-parentheses)
 // clang-format on
 
 constexpr Kernels kPortableKernels{KernelSet::kPortable, "portable", WordLengthPortable, ClassifyPortable,
-                                   KORDAVIN_FRONT_ROWS(SweepRow)};
+                                   KORDAVIN_ROWS(SweepRow)};
 
 #ifdef KORDAVIN_X86
-constexpr Kernels kAvx2Kernels{KernelSet::kAvx2, "avx2", WordLengthSse2, ClassifyAvx2,
-                               KORDAVIN_FRONT_ROWS(SweepRowAvx2)};
+constexpr Kernels kAvx2Kernels{KernelSet::kAvx2, "avx2", WordLengthSse2, ClassifyAvx2, KORDAVIN_ROWS(SweepRowAvx2)};
 #endif
 
-#undef KORDAVIN_FRONT_ROWS
+#undef KORDAVIN_ROWS
 
 const Kernels* Best() {
   const Kernels* best = &kPortableKernels;

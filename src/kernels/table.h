@@ -41,11 +41,11 @@ struct Kernels {
   std::size_t (*word_length)(const char* p, std::size_t len);
   // Which of 64 input bytes are '1' and which '#' (kernels/classify.h).
   ByteMasks (*classify)(const char* p);
-  // The row of a pass that holds or receives the front, by
-  // [down][with '#'][front in the row before][front in this row]; the
-  // entries [..][..][0][0] are null: rows that only carry slides on span a
-  // few words and take the portable row inline (search/bit_step.cpp).
-  RowKernel front_row[2][2][2][2];
+  // A row of a pass, by [down][with '#'][front in the row before][front
+  // in this row]: the entries [..][..][0][0] carry slides on only, which
+  // search/bit_step.cpp takes inline in the portable form where their words
+  // are few.
+  RowKernel row[2][2][2][2];
 };
 
 const Kernels& ActiveKernels();

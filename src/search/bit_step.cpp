@@ -10,6 +10,12 @@
 namespace kordavin::internal {
 namespace {
 
+// A row that only carries slides on takes the table's kernel (AVX2 where
+// the processor has it) beyond this many words past its first, the
+// portable row inline below: most such rows span a group or two, and a
+// call through the table would cost more than it saves there.
+constexpr std::int64_t kTableCarryWords = 15;
+
 // Sets bits [a, b] (a <= b).
 void SetBits(std::uint64_t* bits, std::int64_t a, std::int64_t b) {
   for (std::int64_t k = a >> 6; k <= b >> 6; ++k) {
@@ -142,7 +148,9 @@ bool SweepRows(WaveState& s, const Kernels& kernels, BitStepEnd& end) {
         constexpr bool kFromFront = decltype(from_front_tag)::value;
         constexpr bool kInFront = decltype(in_front_tag)::value;
         if constexpr (kFromFront || kInFront) {
-          gain = kernels.front_row[kDown][kHasHash][kFromFront][kInFront](r, s.next);
+          gain = kernels.row[kDown][kHasHash][kFromFront][kInFront](r, s.next);
+        } else if (r.hi - r.lo >= kTableCarryWords) {  // as in wave 0 of an open grid, every column
+          gain = kernels.row[kDown][kHasHash][false][false](r, s.next);
         } else {
           gain = SweepRow<kDown, kHasHash, false, false>(r, s.next);
         }
