@@ -56,17 +56,31 @@ inline bool TakeUp(WaveState& s, const Position p, std::int64_t& walked) {
   // every slide would cost more than the slides themselves.
   unsigned moves = 0;
   const std::int64_t b = p.j & 63;
-  if (!kHasHash && b != 0 && b != 63) {
+  if (b != 0 && b != 63) {
     // The three rows' words hold all eight neighbours: three bits of each
     // row's cells that a slide may step on (a row past the grid's edge:
-    // none; past column n - 1 the open bits are zero).
+    // none; past column n - 1 the open bits are zero). A '#' cell stops a
+    // slide when it is swept along the slide's axis: in the row above,
+    // the cells at b - 1, b, b + 1 lie on the diagonal, vertical and
+    // anti-diagonal axes; in the row below on the anti-diagonal, vertical
+    // and diagonal ones; in the cell's own row on the horizontal one.
     const std::int64_t at = p.i * W + (p.j >> 6);
-    auto free3 = [&](std::int64_t i, std::int64_t row_at) -> unsigned {
+    auto free3 = [&](std::int64_t i, std::int64_t row_at, int left, int middle, int right) -> unsigned {
       if (static_cast<std::uint64_t>(i) >= static_cast<std::uint64_t>(s.m)) return 0;
-      const std::uint64_t* const w = word(row_at);
-      return static_cast<unsigned>((w[kOpen] & ~(w[kSeen] | w[front_slot])) >> (b - 1)) & 7u;
+      std::uint64_t* const w = word(row_at);
+      std::uint64_t stop = w[kSeen] | w[front_slot];
+      if constexpr (kHasHash) {
+        const std::uint64_t h = w[kSlots + kHash];
+        const std::uint64_t swept = (WaveState::SweptIn(w, left) & Grid::BitOf(p.j - 1)) |
+                                    (WaveState::SweptIn(w, middle) & Grid::BitOf(p.j)) |
+                                    (WaveState::SweptIn(w, right) & Grid::BitOf(p.j + 1));
+        stop = (stop & ~h) | (swept & h);
+      }
+      return static_cast<unsigned>((w[kOpen] & ~stop) >> (b - 1)) & 7u;
     };
-    const unsigned up = free3(p.i - 1, at - W), row = free3(p.i, at), down = free3(p.i + 1, at + W);
+    const unsigned up = free3(p.i - 1, at - W, kDiagonal, kVertical, kAntiDiagonal);
+    const unsigned row = free3(p.i, at, kHorizontal, kHorizontal, kHorizontal);
+    const unsigned down = free3(p.i + 1, at + W, kAntiDiagonal, kVertical, kDiagonal);
     // Bits 0..7 in directions.h order: N, NE, E, SE, S, SW, W, NW.
     moves = (up >> 1 & 1) | (up >> 2 & 1) << 1 | (row >> 2 & 1) << 2 | (down >> 2 & 1) << 3 | (down >> 1 & 1) << 4 |
             (down & 1) << 5 | (row & 1) << 6 | (up & 1) << 7;
