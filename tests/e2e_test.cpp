@@ -201,15 +201,20 @@ TEST(EndToEnd, GridThatDoesNotFitInMemory) {
 // Address-space limits from where the loader can barely start the program
 // to where the grid fits: every run that the program itself starts ends
 // either with the answer or with one line that names the input file (the
-// read buffer, the planes, the lists or the narrow engine's memory
-// failing), the answer file untouched. The open grid of 5000 x 64 takes
-// the narrow engine, its memory on a huge page of its own, which must fail
+// file's mapping, or the read buffer where it cannot be mapped, the
+// planes, the lists or the narrow engine's memory failing), the answer
+// file untouched. The open grid of 1000 x 1000 (a megabyte mapped, half a
+// megabyte of planes) takes the wide engine; the one of 5000 x 64 the
+// narrow engine, its memory on a huge page of its own, which must fail
 // before the answer file is opened too.
 TEST(EndToEnd, EveryMemoryFailureNamesTheInputFile) {
   if (Instrumented()) GTEST_SKIP() << "address-space limit under instrumentation";
-  std::string open_rows;
-  for (int i = 0; i < 5000; ++i) open_rows += std::string(64, '0') + "\n";
-  for (const std::string& grid : {std::string("3 3\n000\n000\n000\n"), "5000 64\n" + open_rows}) {
+  auto open_grid = [](int m, int n) {
+    std::string text = std::to_string(m) + " " + std::to_string(n) + "\n";
+    for (int i = 0; i < m; ++i) text += std::string(static_cast<std::size_t>(n), '0') + "\n";
+    return text;
+  };
+  for (const std::string& grid : {open_grid(1000, 1000), open_grid(5000, 64)}) {
     SCOPED_TRACE(grid.substr(0, grid.find('\n')));
     Folder d;
     Put(d / "kordavin07.in", grid);
