@@ -30,12 +30,84 @@ void Prefetch(const WaveState& s, const Position& p) {
   }
 }
 
-template <bool kHasHash, std::size_t kDir>
+template <bool kHasHash, bool kRowWords, std::size_t kDir>
 bool Slide(WaveState& s, Position p, std::int64_t& walked);
+
+// A slide along the row (kDj: +1 or -1), a word at a time: the cells from
+// its first up to the first that stops it (blocked, past the row's end,
+// recorded, or a '#' cell swept along the row) are walked over at once;
+// its '#' cells are swept, the others that the next wave does not hold yet
+// gained, in one word. The same cells as walked one at a time; where the
+// wave ends (a gain in the goal or edge row, a '#' walked in the edge row)
+// the rest of that word's cells are in the next wave too, which no one
+// reads (the wave is left unfinished).
+template <bool kHasHash, std::int64_t kDj>
+bool SlideAlongTheRow(WaveState& s, const Position p, std::int64_t& walked) {
+  constexpr std::int64_t kS = kStride<kHasHash>;
+  const std::int64_t i = p.i;
+  std::uint64_t* const row = s.cells + kS * i * s.W;
+  for (std::int64_t j = p.j + kDj; j >= 0 && j < s.n;) {
+    const std::int64_t w = j >> 6;
+    const int b = static_cast<int>(j & 63);
+    std::uint64_t* const position = row + kS * w;
+    std::uint64_t recorded = position[kSeen] | position[s.front_slot];
+    std::uint64_t h = 0;
+    if constexpr (kHasHash) {
+      h = position[kSlots + kHash];
+      recorded = (recorded & ~h) | (WaveState::SweptIn(position, kHorizontal) & h);
+    }
+    const std::uint64_t stop = ~position[kOpen] | recorded;  // the open bits past column n - 1 are zero
+    // The run: cells b, b + kDj, ... before the first stop, and whether
+    // that stop lies in this word.
+    std::int64_t length;
+    bool stopped;
+    std::uint64_t run;
+    if constexpr (kDj > 0) {
+      const std::uint64_t ahead = stop >> b;
+      stopped = ahead != 0;
+      length = stopped ? std::countr_zero(ahead) : 64 - b;
+      run = LowBits(length) << b;
+    } else {
+      const std::uint64_t behind = stop << (63 - b);
+      stopped = behind != 0;
+      length = stopped ? std::countl_zero(behind) : b + 1;
+      run = LowBits(length) << (b + 1 - length);
+    }
+    walked += length;
+    if constexpr (kHasHash) {
+      if (run & h) {
+        WaveState::SweptIn(position, kHorizontal) |= run & h;
+        if (i == s.edge_row) return true;  // over the edge: the search from the last row is cut
+        run &= ~h;
+      }
+    }
+    std::uint64_t& next = position[s.next_slot];
+    if (const std::uint64_t gain = run & ~next; gain != 0) {
+      s.next.size += next == 0;  // a word gained, as the bit rows count
+      next |= gain;
+      s.next.MarkGroup(i, w, true);
+      if (s.GainEndsWave(i, gain)) return true;
+      for (std::uint64_t x = gain; x != 0; x &= x - 1) {
+        if (s.L < s.list_capacity) {
+          s.scratch.c2[static_cast<std::size_t>(s.L++)] = {static_cast<std::int32_t>(i),
+                                                           static_cast<std::int32_t>(64 * w + std::countr_zero(x))};
+        } else {
+          s.next_listed = false;
+        }
+      }
+    }
+    if (stopped) return false;
+    j = kDj > 0 ? 64 * (w + 1) : 64 * w - 1;
+  }
+  return false;
+}
 
 // Takes up front cell p: it moves into kSeen and sends its slides; true at
 // a gain that ends the wave. `walked` counts the cells the slides walk over.
-template <bool kHasHash>
+// kRowWords: the slides along the row a word at a time (SlideAlongTheRow),
+// which pays where they run long, as in a maze, and costs a few percent
+// where every slide is a cell or two, as on the tiny fronts.
+template <bool kHasHash, bool kRowWords>
 inline bool TakeUp(WaveState& s, const Position p, std::int64_t& walked) {
   constexpr std::int64_t kS = kStride<kHasHash>;
   std::uint64_t* const cells = s.cells;
@@ -102,7 +174,7 @@ inline bool TakeUp(WaveState& s, const Position p, std::int64_t& walked) {
   // between a move and its first cell.
   bool ended = false;
   [&]<std::size_t... kDir>(std::index_sequence<kDir...>) {
-    ((ended = ended || ((moves >> kDir & 1) != 0 && Slide<kHasHash, kDir>(s, p, walked))), ...);
+    ((ended = ended || ((moves >> kDir & 1) != 0 && Slide<kHasHash, kRowWords, kDir>(s, p, walked))), ...);
   }
   (std::make_index_sequence<8>{});
   return ended;
@@ -111,11 +183,12 @@ inline bool TakeUp(WaveState& s, const Position p, std::int64_t& walked) {
 // The slide from p in direction kDir, whose first cell is open and can be
 // stepped on: walks on until a wall, the grid's edge or a recorded cell;
 // true at a gain that ends the wave.
-template <bool kHasHash, std::size_t kDir>
+template <bool kHasHash, bool kRowWords, std::size_t kDir>
 inline bool Slide(WaveState& s, const Position p, std::int64_t& walked) {
   constexpr std::int64_t kS = kStride<kHasHash>;
   constexpr std::int64_t kDi = di[kDir], kDj = dj[kDir];
   constexpr int kAxis = kAxisOf[kDir];
+  if constexpr (kRowWords && kDi == 0) return SlideAlongTheRow<kHasHash, kDj>(s, p, walked);
   std::uint64_t* const cells = s.cells;
   const std::int64_t W = s.W;
   const int front_slot = s.front_slot, next_slot = s.next_slot;
@@ -153,7 +226,7 @@ template <bool kHasHash>
 std::int32_t CellChunk(WaveState& s, std::int32_t begin, std::int32_t end, std::int64_t& walked) {
   for (std::int32_t c = begin; c < end; ++c) {
     if (c + kAhead < s.K) Prefetch<kHasHash>(s, s.scratch.c1[static_cast<std::size_t>(c) + kAhead]);
-    if (TakeUp<kHasHash>(s, s.scratch.c1[static_cast<std::size_t>(c)], walked)) return c + 1;
+    if (TakeUp<kHasHash, true>(s, s.scratch.c1[static_cast<std::size_t>(c)], walked)) return c + 1;
   }
   return -1;
 }
@@ -186,7 +259,7 @@ TinyWavesEnd RunTiny(WaveState& s, const TinyBounds& bounds) {
     std::int64_t walked = 0;
     const Position* const front = s.scratch.c1.data();
     for (std::int32_t c = 0, count = s.K; c < count; ++c) {
-      if (TakeUp<kHasHash>(s, front[c], walked)) {
+      if (TakeUp<kHasHash, false>(s, front[c], walked)) {
         end.found = true;
         end.walked += walked;
         return end;
