@@ -146,6 +146,22 @@ TEST(Lee, TheLastRowsStartLeavesNoStaleGroupBits) {
   }
 }
 
+// A slide to the left along a row crosses into the word before and stops at
+// once, at that word's last column (63): the per-cell step took its run of
+// no cells there with a shift by 64 (undefined; the sanitizers caught it).
+// Row 2 is open from column 64 to the end, its column 63 blocked; the start
+// reaches it down the last column, and the slide along row 2 stops at 64.
+// From (2, 64) the goal (3, 63) is one slide away down and to the left.
+TEST(Lee, ALeftSlideStoppedAtAWordsLastColumn) {
+  constexpr int n = 130;
+  std::vector<std::string> rows(4, std::string(n, '1'));
+  rows[1][n - 1] = '0';
+  for (int j = 64; j < n; ++j) rows[2][static_cast<std::size_t>(j)] = '0';
+  rows[3][63] = '0';
+  const std::string text = InstanceText(rows, 4, n);
+  for (const Engine& e : Engines()) EXPECT_EQ(e.answer(text), "2\n") << e.name;
+}
+
 TEST(Lee, NoStartsLeaveTheWaveAtMinusOne) {
   ByteGrid s;
   ReadBytesText(s, "3 0");

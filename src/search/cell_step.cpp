@@ -71,7 +71,9 @@ bool SlideAlongTheRow(WaveState& s, const Position p, std::int64_t& walked) {
       const std::uint64_t behind = stop << (63 - b);
       stopped = behind != 0;
       length = stopped ? std::countl_zero(behind) : b + 1;
-      run = LowBits(length) << (b + 1 - length);
+      // Cells b - length + 1 .. b; no shift by 64 where the word's first
+      // cell in the slide's order, b = 63, stops it at once.
+      run = LowBits(b + 1) & ~LowBits(b + 1 - length);
     }
     walked += length;
     if constexpr (kHasHash) {
