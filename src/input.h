@@ -5,11 +5,12 @@
 // Contract: Window() is the unread bytes of the current chunk, empty only
 // at the end of input; Consume takes bytes off it. A read error reported
 // by the system is a Failure naming the input.
-// Cost: a 1 MiB buffer for a file read as a stream (a mapped file needs
-// none); one pass. Tested through the readers
+// Cost: a 1 MiB buffer for a file read as a stream; a mapped file keeps a
+// window of 4 MiB resident; one pass. Tested through the readers
 // (tests/read_test.cpp, with files read in chunks) and fuzzed.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "basics.h"
 #include "kernels/classify.h"
 #include "mapped_file.h"
+#include "system.h"
 
 namespace kordavin::internal {
 
@@ -39,6 +41,15 @@ class Input {
   // The buffer is left unwritten until read into: a small file then costs
   // a page of it, not the zeroing of all of it.
   Input(std::FILE* file, std::string name) : name_(std::move(name)), file_(file), buffer_(new char[kChunk]) {}
+
+  // A mapped file's bytes (mapped_file.h), a window of kMappedWindow bytes
+  // at a time: each window's pages are given back once the parser has
+  // moved past it, so that the mapping keeps a window resident, not the
+  // whole file (a file of 10^8 cells would otherwise count 100 MB more).
+  Input(const MappedFile& file, std::string name)
+      : name_(std::move(name)),
+        mapped_next_(file.bytes().data()),
+        mapped_end_(file.bytes().data() + file.bytes().size()) {}
 
   const std::string& name() const { return name_; }
 
@@ -75,7 +86,19 @@ class Input {
  private:
   static constexpr std::size_t kChunk = std::size_t{1} << 20;
 
+  static constexpr std::size_t kMappedWindow = std::size_t{4} << 20;
+
   bool Refill() {
+    if (mapped_next_ != nullptr) {
+      if (mapped_next_ == mapped_end_) return false;
+      // Windows start at multiples of kMappedWindow from the mapping's
+      // first byte, which is page-aligned: their pages are whole.
+      if (window_ != nullptr) ReleasePages(const_cast<char*>(window_), static_cast<std::size_t>(end_ - window_));
+      window_ = p_ = mapped_next_;
+      end_ = p_ + std::min<std::size_t>(kMappedWindow, static_cast<std::size_t>(mapped_end_ - p_));
+      mapped_next_ = end_;
+      return true;
+    }
     if (file_ == nullptr) return false;
     std::size_t got = std::fread(buffer_.get(), 1, kChunk, file_);
     if (got == 0 && std::ferror(file_)) {
@@ -90,6 +113,11 @@ class Input {
   std::int64_t max_padded_cells_ = kMaxPaddedCells;
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // kChunk bytes, with a file
+  // With a mapped file: the current window's first byte, the next one's,
+  // and the mapping's end.
+  const char* window_ = nullptr;
+  const char* mapped_next_ = nullptr;
+  const char* mapped_end_ = nullptr;
   const char* p_ = nullptr;
   const char* end_ = nullptr;
 };
@@ -103,7 +131,7 @@ void ReadFile(const char* path, Read&& read) {
   if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
   const MappedFile mapped(fileno(file.get()), path);
   if (!mapped.bytes().empty()) {
-    Input in(mapped.bytes(), path);
+    Input in(mapped, path);
     read(in);
     return;
   }
