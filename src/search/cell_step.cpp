@@ -33,6 +33,16 @@ void Prefetch(const WaveState& s, const Position& p) {
 template <bool kHasHash, bool kRowWords, std::size_t kDir>
 bool Slide(WaveState& s, Position p, std::int64_t& walked);
 
+// A cell gained by a slide into c2 while it has room; else the next wave is
+// no longer listed whole.
+inline void ListGain(WaveState& s, std::int64_t i, std::int64_t j) {
+  if (s.L < s.list_capacity) {
+    s.scratch.c2[static_cast<std::size_t>(s.L++)] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)};
+  } else {
+    s.next_listed = false;
+  }
+}
+
 // A slide along the row (kDj: +1 or -1), a word at a time: the cells from
 // its first up to the first that stops it (blocked, past the row's end,
 // recorded, or a '#' cell swept along the row) are walked over at once;
@@ -89,14 +99,7 @@ bool SlideAlongTheRow(WaveState& s, const Position p, std::int64_t& walked) {
       next |= gain;
       s.next.MarkGroup(i, w, true);
       if (s.GainEndsWave(i, gain)) return true;
-      for (std::uint64_t x = gain; x != 0; x &= x - 1) {
-        if (s.L < s.list_capacity) {
-          s.scratch.c2[static_cast<std::size_t>(s.L++)] = {static_cast<std::int32_t>(i),
-                                                           static_cast<std::int32_t>(64 * w + std::countr_zero(x))};
-        } else {
-          s.next_listed = false;
-        }
-      }
+      for (std::uint64_t x = gain; x != 0; x &= x - 1) ListGain(s, i, 64 * w + std::countr_zero(x));
     }
     if (stopped) return false;
     j = kDj > 0 ? 64 * (w + 1) : 64 * w - 1;
@@ -213,11 +216,7 @@ inline bool Slide(WaveState& s, const Position p, std::int64_t& walked) {
     next |= bit;
     s.next.MarkGroup(in, jn >> 6, true);
     if (s.GainEndsWave(in, bit)) return true;
-    if (s.L < s.list_capacity) {
-      s.scratch.c2[static_cast<std::size_t>(s.L++)] = {static_cast<std::int32_t>(in), static_cast<std::int32_t>(jn)};
-    } else {
-      s.next_listed = false;
-    }
+    ListGain(s, in, jn);
   }
   return false;
 }

@@ -36,7 +36,7 @@ CellStepEnd CellStep(WaveState& state, double budget, std::int64_t stop_after);
 // Per-cell waves on a tiny front, one after another (search/waves.h runs
 // them): each wave takes up every cell of its listed front, with no
 // budget, nothing fetched ahead and no hand-over, and ends as
-// Finish(true); the next runs while the new front is listed, holds 1 to
+// FinishListed; the next runs while the new front is listed, holds 1 to
 // `cells` cells and lies outside the rows [avoid_lo, avoid_hi], the wave's
 // slides walked at most `walk` cells, and fewer than `waves` waves have
 // run. Returns after a wave that found (left unfinished, as CellStep's) or

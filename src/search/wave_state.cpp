@@ -121,10 +121,10 @@ std::int64_t WaveState::GoalColumn() const {
   return -1;
 }
 
-// The old front joins the recorded cells (a per-cell wave has done that
-// already, cell by cell), and the next wave becomes the front.
-void WaveState::Finish(bool front_merged) {
-  if (!front_merged) {
+// The old front joins the recorded cells, and the next wave becomes the
+// front.
+void WaveState::Finish() {
+  {
     std::uint64_t* const words = cells;
     const std::int64_t row_words = W, position = stride;
     const int front = front_slot;

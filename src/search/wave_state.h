@@ -127,12 +127,12 @@ struct WaveState {
     next_hi = std::max(next_hi, i);
     return i == goal_row || i == edge_row;
   }
-  // After a whole wave: the old front joins the recorded cells (unless the
-  // per-cell step has moved all of it, `front_merged`) and the next wave
-  // becomes the front.
-  void Finish(bool front_merged);
-  // Finish(true) after a per-cell wave that took up its whole front, c1:
-  // its group bits cleared from the list.
+  // After a whole wave: the old front joins the recorded cells and the next
+  // wave becomes the front.
+  void Finish();
+  // Finish after a per-cell wave that took up its whole front, c1, and so
+  // has moved every cell of it into kSeen already: only its group bits are
+  // cleared, from the list.
   void FinishListed() {
     if (summary) {
       std::uint64_t* const bits = scratch.groups_front.data();

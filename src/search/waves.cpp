@@ -56,7 +56,7 @@ bool Waves::Wave(const Prediction& predicted) {
   if (merged) {
     s.FinishListed();
   } else {
-    s.Finish(false);
+    s.Finish();
   }
   Whole();
   return false;
