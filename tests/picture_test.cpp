@@ -94,9 +94,9 @@ struct Drawn {
   double Y(int i) const { return layout.grid.y + static_cast<double>(geometry.c) * (i + 0.5); }
 };
 
-// Draws `text` at `size` pixels, with or without the heat.
+// Draws `text` at `size` pixels, with or without the heat and the route.
 std::unique_ptr<Drawn> Draw(const std::string& text, std::int64_t size, bool heat,
-                            const std::string& caption = "caption") {
+                            const std::string& caption = "caption", bool draw_route = true) {
   auto d = std::make_unique<Drawn>();
   std::string tmpl = (std::filesystem::temp_directory_path() / "kordavin-picture-XXXXXX").string();
   close(mkstemp(tmpl.data()));
@@ -107,7 +107,8 @@ std::unique_ptr<Drawn> Draw(const std::string& text, std::int64_t size, bool hea
   SearchMemory memory(grid.m, grid.n);
   d->route = FindRoute(grid, memory, {}, heat ? &map : nullptr);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(d->path.c_str(), "wb"), &std::fclose);
-  d->layout = DrawPicture(grid, d->geometry, d->route.cells, heat ? &map : nullptr, caption, file.get(), d->path);
+  d->layout = DrawPicture(grid, d->geometry, draw_route ? d->route.cells : std::vector<Position>{},
+                          heat ? &map : nullptr, caption, file.get(), d->path);
   return d;
 }
 
@@ -191,6 +192,7 @@ TEST(Picture, NothingOverlapsOrIsCutAtAnySizeAndShape) {
       {"wide", InstanceText(wide, 2, 300)},
       {"closed", InstanceText({"00", "11", "00"}, 3, 2)},
       {"a '#' row", InstanceText(hashes, 40, 40)},
+      {"64 x 64, numbered", InstanceText(std::vector<std::string>(64, std::string(64, '0')), 64, 64)},
   };
   const std::string long_name(150, 'x');
   for (const Shape& shape : shapes) {
@@ -219,6 +221,22 @@ TEST(Picture, NothingOverlapsOrIsCutAtAnySizeAndShape) {
               EXPECT_FALSE(l.parts[a].Overlaps(l.parts[b])) << "parts " << a << " and " << b;
             }
           }
+          // The numbers above the band, apart from each other, the cells
+          // and the marks.
+          for (std::size_t a = 0; a < l.labels.size(); ++a) {
+            EXPECT_TRUE(inside(l.labels[a], {0, 0, picture.w, l.band_top})) << "number " << a;
+            EXPECT_FALSE(l.labels[a].Overlaps(l.grid)) << "number " << a;
+            for (const Box& disc : l.discs) EXPECT_FALSE(l.labels[a].Overlaps(disc)) << "number " << a;
+            for (std::size_t b = a + 1; b < l.labels.size(); ++b) {
+              EXPECT_FALSE(l.labels[a].Overlaps(l.labels[b])) << "numbers " << a << " and " << b;
+            }
+          }
+          // Every text is at least 7 pixels tall (its ink, a digit's or a
+          // lower-case word's) when the picture is shown at most
+          // kReadingWidth pixels wide.
+          const double shown = std::min(1.0, kReadingWidth / l.width);
+          for (const Box& text : l.texts)
+            EXPECT_GE((text.h - 3) * shown, 7) << "a text at " << text.x << ", " << text.y;
           std::vector<int> ink(l.parts.size(), 0);
           int stray = 0;
           for (int y = static_cast<int>(l.band_top); y < l.height; ++y) {
@@ -236,6 +254,145 @@ TEST(Picture, NothingOverlapsOrIsCutAtAnySizeAndShape) {
           }
           for (std::size_t k = 0; k < l.parts.size(); ++k) EXPECT_GT(ink[k], 0) << "part " << k << " not drawn";
         }
+      }
+    }
+  }
+}
+
+// Grids of up to kLabelledSide cells a side, drawn kLabelledCell pixels a
+// cell or more, carry cell lines and their row and column numbers, every
+// cell where they fit, else every 2, 5, ... cells; each number beside its
+// row or above its column.
+TEST(Picture, SmallGridsHaveCellLinesAndNumbers) {
+  struct Case {
+    const char* what;
+    int side;
+    std::int64_t size;
+    std::size_t numbers;  // rows' and columns' together
+  };
+  const std::vector<Case> cases = {
+      {"5 x 5 at 2000", 5, 2000, 10},
+      {"64 x 64 at 2000 (the numbers twice as large)", 64, 2000, 64},
+      {"64 x 64 at 800 (12 pixels a cell)", 64, 800, 64},
+      {"64 x 64 at 700 (10 pixels a cell)", 64, 700, 0},
+      {"65 x 65 at 2000", 65, 2000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> rows(static_cast<std::size_t>(c.side), std::string(static_cast<std::size_t>(c.side), '0'));
+    rows[1] = std::string(static_cast<std::size_t>(c.side) - 1, '1') + "0";
+    const auto d = Draw(InstanceText(rows, c.side, c.side), c.size, false);
+    const Png png(d->path);
+    ASSERT_TRUE(png.ok());
+    const PictureLayout& l = d->layout;
+    ASSERT_EQ(l.labels.size(), c.numbers);
+    if (c.numbers == 0) continue;
+    const std::size_t per_side = c.numbers / 2;
+    const double step = static_cast<double>(c.side) / static_cast<double>(per_side);
+    const double cell = static_cast<double>(d->geometry.c);
+    for (std::size_t k = 0; k < per_side; ++k) {
+      const Box& row = l.labels[k];
+      const Box& column = l.labels[per_side + k];
+      const double first = std::ceil(static_cast<double>(k) * step);  // the row and column it numbers
+      EXPECT_LT(row.x + row.w, l.grid.x);
+      EXPECT_NEAR(row.y + row.h / 2, l.grid.y + (first + 0.5) * cell, cell / 2) << "row " << first;
+      EXPECT_LT(column.y + column.h, l.grid.y);
+      EXPECT_NEAR(column.x + column.w / 2, l.grid.x + (first + 0.5) * cell, cell / 2) << "column " << first;
+    }
+    // The line between columns 0 and 1 in the open row 0, and under row 0.
+    EXPECT_EQ(png.At(l.grid.x + cell, d->Y(0)), kCellLineColour);
+    EXPECT_EQ(png.At(d->X(0), l.grid.y + cell), kCellLineColour);
+    EXPECT_EQ(png.At(d->X(0), d->Y(1)), kBlockedColour);
+  }
+}
+
+// What a reader of the heat picture needs of the route: the line, or its
+// casing, stands at a contrast of at least 3 against every colour the
+// picture can put under it (each heat colour, at every darkness of a
+// block, and the cells' own colours), and against the colour actually
+// under it beside each slide of a drawn route.
+TEST(Picture, TheRouteStandsApartFromEveryColourUnderIt) {
+  auto apart = [](Rgb under) { return std::max(Contrast(kRouteColour, under), Contrast(kCasingColour, under)); };
+  EXPECT_GE(Contrast(kRouteColour, kCasingColour), 7);
+  std::vector<Rgb> colours = {kOpenColour, kBlockedColour, kHashColour, kFrameColour};
+  for (int k = 0; k <= 100; ++k) {
+    for (int share = 0; share < 10; ++share) {
+      colours.push_back(HeatBlockColour(k, 100, share / 10.0));
+    }
+  }
+  for (const Rgb& c : colours) EXPECT_GE(apart(c), 3) << ::testing::PrintToString(c);
+
+  // A random grid's route over its heat, 12 pixels a cell.
+  std::vector<std::string> rows;
+  std::uint64_t x = 7;
+  for (int i = 0; i < 60; ++i) {
+    std::string row;
+    for (int j = 0; j < 60; ++j) {
+      x = x * 6364136223846793005u + 1442695040888963407u;
+      row += (x >> 60) < 5 ? '1' : '0';
+    }
+    rows.push_back(row);
+  }
+  const auto d = Draw(InstanceText(rows, 60, 60), 720, true);
+  const Png png(d->path);
+  ASSERT_TRUE(png.ok());
+  ASSERT_GE(d->route.cells.size(), 3u);
+  const PictureLayout& l = d->layout;
+  int checked = 0;
+  for (std::size_t k = 1; k + 1 < d->route.cells.size(); ++k) {
+    const Position a = d->route.cells[k], b = d->route.cells[k + 1];
+    if (std::abs(a.i - b.i) + std::abs(a.j - b.j) < 2 || (a.i != b.i && a.j != b.j)) continue;  // straight slides
+    // The slide's midpoint, and the way across it.
+    const double mx = (d->X(a.j) + d->X(b.j)) / 2, my = (d->Y(a.i) + d->Y(b.i)) / 2;
+    const double nx = a.i == b.i ? 0 : 1, ny = a.i == b.i ? 1 : 0;
+    const double casing = l.route_width / 2 + l.casing_width / 2, beyond = l.route_width / 2 + l.casing_width + 2;
+    const Rgb line = png.At(mx, my), side = png.At(mx + nx * casing, my + ny * casing);
+    const Rgb under = png.At(mx + nx * beyond, my + ny * beyond);
+    if (under == kRouteColour || under == kCasingColour) continue;  // another slide, or an open cell
+    EXPECT_EQ(line, kRouteColour) << "slide " << k;
+    EXPECT_EQ(side, kCasingColour) << "slide " << k;
+    EXPECT_GE(apart(under), 3) << "slide " << k << " over " << ::testing::PrintToString(under);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// A large grid in blocks, with the heat: each block's colour is one the
+// legend shows (the bar at every darkness, "not reached" white, blocked), to
+// within 5 of 255 a channel, closer than a reader tells apart: the
+// legend's rows step through the darkness, a block's share takes any value.
+TEST(Picture, EveryBlockHasALegendColour) {
+  std::vector<std::string> rows;
+  std::uint64_t x = 11;
+  for (int i = 0; i < 400; ++i) {
+    std::string row;
+    for (int j = 0; j < 400; ++j) {
+      x = x * 6364136223846793005u + 1442695040888963407u;
+      row += (x >> 60) < 6 ? '1' : '0';
+    }
+    rows.push_back(row);
+  }
+  const auto d = Draw(InstanceText(rows, 400, 400), 100, true, "caption", false);
+  const Png png(d->path);
+  ASSERT_TRUE(png.ok());
+  ASSERT_EQ(d->geometry.s, 4);
+  const PictureLayout& l = d->layout;
+  std::vector<Rgb> shown;
+  for (const Box& b : l.legend) {
+    for (double y = std::ceil(b.y); y + 1 <= b.y + b.h; ++y) {
+      for (double px = std::ceil(b.x); px + 1 <= b.x + b.w; ++px) shown.push_back(png.At(px, y));
+    }
+  }
+  auto near = [](Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) <= 5 && std::abs(a.g - b.g) <= 5 && std::abs(a.b - b.b) <= 5;
+  };
+  int strays = 0;
+  for (double y = l.grid.y; y < l.grid.y + l.grid.h; ++y) {
+    for (double px = l.grid.x; px < l.grid.x + l.grid.w; ++px) {
+      const Rgb c = png.At(px, y);
+      if (std::none_of(shown.begin(), shown.end(), [&](Rgb s) { return near(s, c); }) && strays++ < 5) {
+        ADD_FAILURE() << "a block of " << ::testing::PrintToString(c) << " at " << px << ", " << y
+                      << " has no colour of the legend";
       }
     }
   }

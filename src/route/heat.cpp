@@ -45,6 +45,26 @@ Rgb Viridis(double t) {
   return Mix(kSteps[k], kSteps[k + 1], x - static_cast<double>(k));
 }
 
+Rgb HeatBlockColour(std::int32_t count, std::int32_t largest, double blocked) {
+  if (blocked >= 1) return kBlockedColour;
+  if (count < 0) return kOpenColour;
+  return Mix(Viridis(count / static_cast<double>(std::max(1, largest))), kBlockedColour, kBlockShade * blocked);
+}
+
+double TextScale(double width) { return std::max(1.0, width / kReadingWidth); }
+
+double Contrast(Rgb a, Rgb b) {
+  auto luminance = [](Rgb c) {
+    auto channel = [](std::uint8_t v) {
+      const double x = v / 255.0;
+      return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 HeatMap::HeatMap(const PictureGeometry& g) : g_(g), first_(static_cast<std::size_t>(g.rows * g.columns), -1) {}
 
 // Fronts come in order of their counts, so a block's first is its least.

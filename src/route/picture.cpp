@@ -80,10 +80,12 @@ void ReleaseFonts() {
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
+// Base sizes in pixels, times the picture's text scale.
 constexpr double kPad = 8;             // around the band's contents
-constexpr double kCaptionPixels = 13;  // font sizes
-constexpr double kLegendPixels = 11;
-constexpr double kSwatch = 12;  // a key's swatch, and the bar's height
+constexpr double kCaptionPixels = 15;  // font sizes
+constexpr double kLegendPixels = 13;
+constexpr double kLabelPixels = 12;
+constexpr double kSwatch = 13;  // a key's swatch, and the bar's height
 constexpr Rgb kTextColour{20, 20, 20};
 
 // Text that cairo can draw whatever the bytes: non-ASCII bytes (a file
@@ -135,9 +137,35 @@ class Typesetter {
                 std::ceil(e.height) + 3};
     return line;
   }
-  // `text` in lines of at most `width` pixels: broken at blanks, and a word
+  // `text` in lines of at most `width` pixels: broken after a phrase (up
+  // to ", " or "; ") where whole phrases fit, else at blanks, and a word
   // longer than a line inside it.
   std::vector<std::string> Wrap(const std::string& text, double size, double width) const {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t k = 0;
+    while (k < text.size()) {
+      std::size_t end = std::min(text.find(", ", k), text.find("; ", k));
+      end = end == std::string::npos ? text.size() : end + 1;
+      const std::string phrase = text.substr(k, end - k);
+      k = end + 1;
+      const std::string joined = line.empty() ? phrase : line + ' ' + phrase;
+      if (Advance(joined, size) <= width) {
+        line = joined;
+        continue;
+      }
+      if (!line.empty()) lines.push_back(line);
+      std::vector<std::string> words = WrapWords(phrase, size, width);
+      line.clear();
+      if (words.empty()) continue;  // a phrase of blanks
+      line = words.back();
+      words.pop_back();
+      lines.insert(lines.end(), words.begin(), words.end());
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+  }
+  std::vector<std::string> WrapWords(const std::string& text, double size, double width) const {
     std::vector<std::string> lines;
     std::string line;
     auto fits = [&](const std::string& s) { return Advance(s, size) <= width; };
@@ -178,84 +206,157 @@ class Typesetter {
   cairo_t* cr_;
 };
 
-// What the band holds, placed: text lines, and marks drawn by `draw`.
+// What the band holds, placed: text lines, and marks drawn by DrawMark.
+enum class MarkKind { kBar, kShadedBar, kKey, kRoute, kStart, kGoal };
+struct Mark {
+  Box box;
+  MarkKind kind;
+  Rgb colour;
+};
 struct Band {
   std::vector<Line> lines;
-  struct Mark {
-    Box box;
-    int kind;  // 0: the colour bar; 1: a swatch of `colour`; 2: a route swatch; 3: a disc of `colour`
-    Rgb colour;
-  };
   std::vector<Mark> marks;
   double height = 0;
 };
 
-// The band's contents for a picture `width` pixels wide, from y = 0.
-Band LayOutBand(const Typesetter& type, double width, const std::string& caption, const HeatMap* heat, bool hashes,
-                bool route) {
+// The band's contents for a picture `width` pixels wide, from y = 0, with
+// its sizes times `scale`; `blocks` where the grid is drawn in blocks.
+Band LayOutBand(const Typesetter& type, double width, double scale, const std::string& caption, const HeatMap* heat,
+                bool blocks, bool hashes, bool route) {
   Band band;
-  const double room = width - 2 * kPad;
-  double y = kPad;
+  const double pad = kPad * scale, swatch = kSwatch * scale, legend = kLegendPixels * scale;
+  const double room = width - 2 * pad;
+  double y = pad;
   auto text = [&](const std::string& s, double size) {
     for (const std::string& l : type.Wrap(s, size, room)) {
-      band.lines.push_back(type.Place(l, size, kPad, y));
+      band.lines.push_back(type.Place(l, size, pad, y));
       y += type.LineHeight(size);
     }
   };
-  text(Printable(caption), kCaptionPixels);
+  text(Printable(caption), kCaptionPixels * scale);
   if (heat != nullptr) {
-    y += 4;
+    y += 4 * scale;
     // The search ends in the wave that reaches the goal, so the largest
     // count is the route's slides less one, and cells farther stay white.
-    text(route ? "colour: the slides from the first row that reach the cell; white: not reached before the goal"
-               : "colour: the slides from the first row that reach the cell; white: not reachable",
-         kLegendPixels);
-    const double bar = std::min(200.0, room);
-    band.marks.push_back({{kPad, y + 2, bar, kSwatch}, 0, {}});
-    y += kSwatch + 4;
-    Line low = type.Place("0", kLegendPixels, kPad, y);
+    const std::string white = route ? "white: not reached before the goal" : "white: not reachable";
+    text(blocks ? "colour: the fewest slides from the first row to a cell of the block; darker: more of the block "
+                  "blocked; " +
+                      white
+                : "colour: the slides from the first row that reach the cell; " + white,
+         legend);
+    const double bar = std::min(240.0 * scale, room);
+    const double bar_height = blocks ? 2 * swatch : swatch;
+    band.marks.push_back({{pad, y + 2 * scale, bar, bar_height}, blocks ? MarkKind::kShadedBar : MarkKind::kBar, {}});
+    y += bar_height + 4 * scale;
+    Line low = type.Place("0", legend, pad, y);
     const std::string top = std::to_string(heat->largest());
-    Line high = type.Place(top, kLegendPixels, kPad + bar - type.Advance(top, kLegendPixels), y);
+    Line high = type.Place(top, legend, pad + bar - type.Advance(top, legend), y);
     band.lines.push_back(low);
     if (heat->largest() > 0) band.lines.push_back(high);
-    y += type.LineHeight(kLegendPixels);
+    y += type.LineHeight(legend);
   }
   // The keys, flowed left to right onto as many lines as they need.
-  std::vector<std::pair<std::string, Band::Mark>> keys = {{"blocked", {{}, 1, kBlockedColour}}};
-  if (hashes) keys.push_back({"'#': open, never a stop", {{}, 1, kHashColour}});
-  if (route) {
-    keys.push_back({"route", {{}, 2, kRouteColour}});
-    keys.push_back({"start", {{}, 3, kStartColour}});
-    keys.push_back({"goal", {{}, 3, kGoalColour}});
+  std::vector<std::pair<std::string, Mark>> keys = {{"blocked", {{}, MarkKind::kKey, kBlockedColour}}};
+  if (heat != nullptr) {
+    keys.push_back({route ? "not reached" : "not reachable", {{}, MarkKind::kKey, kOpenColour}});
   }
-  y += 4;
-  const double line_height = std::max(kSwatch + 2, type.LineHeight(kLegendPixels));
-  double x = kPad;
+  if (hashes) keys.push_back({"'#': open, never a stop", {{}, MarkKind::kKey, kHashColour}});
+  if (route) {
+    keys.push_back({"route", {{}, MarkKind::kRoute, kRouteColour}});
+    keys.push_back({"start", {{}, MarkKind::kStart, kStartColour}});
+    keys.push_back({"goal", {{}, MarkKind::kGoal, kGoalColour}});
+  }
+  y += 4 * scale;
+  const double line_height = std::max(swatch + 2 * scale, type.LineHeight(legend));
+  double x = pad;
   for (auto& [label, mark] : keys) {
-    const double w = kSwatch + 4 + type.Advance(label, kLegendPixels);
-    if (x > kPad && x + w > width - kPad) {
-      x = kPad;
+    const double w = swatch + 4 * scale + type.Advance(label, legend);
+    if (x > pad && x + w > width - pad) {
+      x = pad;
       y += line_height;
     }
-    mark.box = {x, y + (line_height - kSwatch) / 2, kSwatch, kSwatch};
+    mark.box = {x, y + (line_height - swatch) / 2, swatch, swatch};
     band.marks.push_back(mark);
-    const double text_top = y + (line_height - type.LineHeight(kLegendPixels)) / 2;
-    band.lines.push_back(type.Place(label, kLegendPixels, x + kSwatch + 4, text_top));
-    x += w + 12;
+    const double text_top = y + (line_height - type.LineHeight(legend)) / 2;
+    band.lines.push_back(type.Place(label, legend, x + swatch + 4 * scale, text_top));
+    x += w + 12 * scale;
   }
   y += line_height;
-  band.height = std::ceil(y + kPad);
+  band.height = std::ceil(y + pad);
   return band;
 }
 
-void Disc(cairo_t* cr, double x, double y, double radius, Rgb colour) {
-  cairo_new_path(cr);
-  cairo_arc(cr, x, y, radius, 0, 2 * std::numbers::pi);
+// The marks' shapes: a disc for the start, a square for the goal, each
+// filled with its colour, ringed dark and cased in the route's light
+// casing; `radius` is the fill's.
+double MarkOuter(double radius) { return radius + std::max(1.5, radius / 5) + std::max(1.0, radius / 6) + 1; }
+void StartOrGoal(cairo_t* cr, double x, double y, double radius, bool goal, Rgb colour) {
+  const double ring = std::max(1.5, radius / 5), casing = std::max(1.0, radius / 6);
+  auto shape = [&](double r) {
+    cairo_new_path(cr);
+    if (goal) {
+      const double h = r * 0.9;
+      cairo_rectangle(cr, x - h, y - h, 2 * h, 2 * h);
+    } else {
+      cairo_arc(cr, x, y, r, 0, 2 * std::numbers::pi);
+    }
+  };
+  shape(radius + ring + casing);
+  SetSource(cr, kCasingColour);
+  cairo_fill(cr);
+  shape(radius + ring);
+  SetSource(cr, kRingColour);
+  cairo_fill(cr);
+  shape(radius);
   SetSource(cr, colour);
-  cairo_fill_preserve(cr);
-  cairo_set_line_width(cr, std::max(1.0, radius / 4));
-  SetSource(cr, kOpenColour);
-  cairo_stroke(cr);
+  cairo_fill(cr);
+}
+
+void DrawMark(cairo_t* cr, const Mark& mark, double scale) {
+  const Box& b = mark.box;
+  switch (mark.kind) {
+    case MarkKind::kBar:
+    case MarkKind::kShadedBar: {
+      // Columns by count; rows, in the shaded bar, by blocked share from 0
+      // at the top to just under 1 at the bottom.
+      const int rows = mark.kind == MarkKind::kBar ? 1 : static_cast<int>(b.h);
+      for (int x = 0; x < static_cast<int>(b.w); ++x) {
+        const Rgb c = Viridis(x / std::max(1.0, b.w - 1));
+        for (int r = 0; r < rows; ++r) {
+          SetSource(cr, rows == 1 ? c : Mix(c, kBlockedColour, kBlockShade * r / b.h));
+          cairo_rectangle(cr, b.x + x, b.y + r * (b.h / rows), 1, b.h / rows);
+          cairo_fill(cr);
+        }
+      }
+      break;
+    }
+    case MarkKind::kKey:
+      cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+      SetSource(cr, mark.colour);
+      cairo_fill(cr);
+      cairo_rectangle(cr, b.x + 0.5, b.y + 0.5, b.w - 1, b.h - 1);
+      cairo_set_line_width(cr, 1);
+      SetSource(cr, kTextColour);
+      cairo_stroke(cr);
+      break;
+    case MarkKind::kRoute:
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      for (const auto& [w, c] : {std::pair{5 * scale, kCasingColour}, std::pair{3 * scale, kRouteColour}}) {
+        cairo_set_line_width(cr, w);
+        SetSource(cr, c);
+        cairo_move_to(cr, b.x + 3 * scale, b.y + b.h / 2);
+        cairo_line_to(cr, b.x + b.w - 3 * scale, b.y + b.h / 2);
+        cairo_stroke(cr);
+      }
+      break;
+    case MarkKind::kStart:
+    case MarkKind::kGoal: {
+      double r = b.w / 2;  // the fill's radius for an outer radius of b.w / 2
+      while (r > 1 && MarkOuter(r) > b.w / 2) r -= 0.25;
+      StartOrGoal(cr, b.x + b.w / 2, b.y + b.h / 2, r, mark.kind == MarkKind::kGoal, mark.colour);
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -266,21 +367,40 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
     ~Fonts() { ReleaseFonts(); }  // after every cairo object below is gone
   } fonts;
   const double gw = static_cast<double>(g.grid_width()), gh = static_cast<double>(g.grid_height());
-  // Discs large enough to find on a large picture, ringed in white; the
-  // frame has room for them around any cell.
-  const double radius = std::max({4.0, 0.4 * static_cast<double>(g.c), std::min(gw, gh) / 120.0});
-  const double frame = std::ceil(radius + std::max(1.0, radius / 4) / 2 + 1);
-  const bool hashes = g.s == 1 && grid.has_hash();
+  const double c = static_cast<double>(g.c);
   PictureLayout layout;
-  layout.width = static_cast<int>(std::max<double>(gw + 2 * frame, kMinPictureWidth));
-  layout.grid = {std::floor((layout.width - gw) / 2), frame, gw, gh};
-  layout.band_top = gh + 2 * frame;
-  Band band;
-  {
-    Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1), &cairo_surface_destroy);
-    Context measure(cairo_create(scratch.get()), &cairo_destroy);
-    band = LayOutBand(Typesetter(measure.get()), layout.width, caption, heat, hashes, !route.empty());
+  // Marks large enough to find on a large picture; the frame has room for
+  // them around any cell.
+  const double scale = TextScale(gw);
+  const double radius = std::max({4.0 * scale, 0.4 * c, std::min(gw, gh) / 120.0});
+  const double frame = std::ceil(MarkOuter(radius) + 1);
+  const bool hashes = g.s == 1 && grid.has_hash();
+  const bool blocks = g.s > 1;
+  const bool numbered = g.s == 1 && g.c >= kLabelledCell && std::max(grid.m, grid.n) <= kLabelledSide;
+  layout.text_scale = scale;
+
+  Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1), &cairo_surface_destroy);
+  Context measure(cairo_create(scratch.get()), &cairo_destroy);
+  const Typesetter measurer(measure.get());
+  // The numbers: every `step` cells, the least step of 1, 2, 5, 10, ...
+  // that keeps neighbours apart.
+  const double label_size = kLabelPixels * scale;
+  std::int64_t step = 1;
+  double left = frame, top = frame;
+  if (numbered) {
+    const std::string widest = std::to_string(std::max(grid.m, grid.n) - 1);
+    const double need = std::max(measurer.Advance(widest, label_size), measurer.LineHeight(label_size)) + 4 * scale;
+    for (const std::int64_t k : {1, 2, 5, 10, 20, 50, 100}) {
+      step = k;
+      if (static_cast<double>(k) * c >= need) break;
+    }
+    left += std::ceil(measurer.Advance(std::to_string(grid.m - 1), label_size) + 4 * scale);
+    top += std::ceil(measurer.LineHeight(label_size) + 2 * scale);
   }
+  layout.width = static_cast<int>(std::max(left + gw + frame, static_cast<double>(kMinPictureWidth)));
+  layout.grid = {left + std::floor((layout.width - left - frame - gw) / 2), top, gw, gh};
+  layout.band_top = top + gh + frame;
+  const Band band = LayOutBand(measurer, layout.width, scale, caption, heat, blocks, hashes, !route.empty());
   layout.height = static_cast<int>(layout.band_top + band.height);
   const int width = layout.width, height = layout.height;
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
@@ -301,25 +421,21 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
   unsigned char* data = cairo_image_surface_get_data(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
   const auto x0 = static_cast<std::int64_t>(layout.grid.x), y0 = static_cast<std::int64_t>(layout.grid.y);
-  auto fill = [&](std::int64_t row, std::int64_t column, Rgb c) {
-    const std::uint32_t pixel = std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+  auto fill = [&](std::int64_t row, std::int64_t column, Rgb colour) {
+    const std::uint32_t pixel = std::uint32_t{colour.r} << 16 | std::uint32_t{colour.g} << 8 | colour.b;
     for (std::int64_t y = y0 + row * g.c; y < y0 + (row + 1) * g.c; ++y) {
       auto* line = reinterpret_cast<std::uint32_t*>(data + y * stride) + x0;
       std::fill(line + column * g.c, line + (column + 1) * g.c, pixel);
     }
   };
-  const double largest = heat != nullptr ? std::max(1, heat->largest()) : 1;
-  auto base = [&](std::int64_t row, std::int64_t column) {
-    const std::int32_t count = heat != nullptr ? heat->At(row, column) : -1;
-    return count >= 0 ? Viridis(count / largest) : kOpenColour;
-  };
+  const std::int32_t largest = heat != nullptr ? heat->largest() : 0;
   if (grid.m == 0 || grid.n == 0) fill(0, 0, kOpenColour);  // the one block of an empty grid
   // Blocks a row of blocks at a time: the open cells of each, then colours.
   std::vector<std::int64_t> open(static_cast<std::size_t>(g.columns));
   for (std::int64_t row = 0; row * g.s < grid.m; ++row) {
-    const std::int64_t top = row * g.s, bottom = std::min<std::int64_t>(grid.m, top + g.s);
+    const std::int64_t first = row * g.s, last = std::min<std::int64_t>(grid.m, first + g.s);
     std::fill(open.begin(), open.end(), 0);
-    for (std::int64_t i = top; i < bottom; ++i) {
+    for (std::int64_t i = first; i < last; ++i) {
       const auto position = static_cast<std::int64_t>(grid.stride);
       const std::uint64_t* words = grid.cells.data() + i * position * static_cast<std::int64_t>(grid.W);
       for (std::int64_t column = 0; column < g.columns; ++column) {
@@ -328,80 +444,97 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
       }
     }
     for (std::int64_t column = 0; column * g.s < grid.n; ++column) {
-      const std::int64_t cells = (bottom - top) * (std::min<std::int64_t>(grid.n, (column + 1) * g.s) - column * g.s);
+      const std::int64_t cells = (last - first) * (std::min<std::int64_t>(grid.n, (column + 1) * g.s) - column * g.s);
       const double blocked =
           1.0 - static_cast<double>(open[static_cast<std::size_t>(column)]) / static_cast<double>(cells);
-      const Rgb under = base(row, column);
-      const bool hash = g.s == 1 && blocked == 0 && under == kOpenColour && grid.Hash(top, column);
-      fill(row, column, hash ? kHashColour : Mix(under, kBlockedColour, blocked));
+      Rgb colour;
+      if (heat != nullptr) {
+        colour = HeatBlockColour(heat->At(row, column), largest, blocked);
+      } else {
+        colour = Mix(kOpenColour, kBlockedColour, blocked);
+      }
+      if (g.s == 1 && blocked == 0 && colour == kOpenColour && grid.Hash(first, column)) colour = kHashColour;
+      fill(row, column, colour);
     }
   }
   cairo_surface_mark_dirty(surface.get());
 
-  // The band.
   const Typesetter type(cr);
+  // Cell lines and numbers.
+  if (numbered) {
+    SetSource(cr, kCellLineColour);
+    for (std::int64_t j = 0; j <= grid.n; ++j) {
+      cairo_rectangle(cr, layout.grid.x + static_cast<double>(j) * c - (j == grid.n ? 1 : 0), layout.grid.y, 1, gh);
+    }
+    for (std::int64_t i = 0; i <= grid.m; ++i) {
+      cairo_rectangle(cr, layout.grid.x, layout.grid.y + static_cast<double>(i) * c - (i == grid.m ? 1 : 0), gw, 1);
+    }
+    cairo_fill(cr);
+    for (std::int64_t i = 0; i < grid.m; i += step) {
+      const std::string label = std::to_string(i);
+      const double lh = type.LineHeight(label_size);
+      Line line = type.Place(label, label_size, layout.grid.x - frame - type.Advance(label, label_size),
+                             layout.grid.y + (static_cast<double>(i) + 0.5) * c - lh / 2);
+      type.Draw(line);
+      layout.labels.push_back(line.ink);
+    }
+    for (std::int64_t j = 0; j < grid.n; j += step) {
+      const std::string label = std::to_string(j);
+      Line line = type.Place(label, label_size,
+                             layout.grid.x + (static_cast<double>(j) + 0.5) * c - type.Advance(label, label_size) / 2,
+                             layout.grid.y - frame - type.LineHeight(label_size));
+      type.Draw(line);
+      layout.labels.push_back(line.ink);
+    }
+    layout.texts = layout.labels;
+  }
+
+  // The band.
   for (Line line : band.lines) {
     line.baseline += layout.band_top;
     line.ink.y += layout.band_top;
     type.Draw(line);
     layout.parts.push_back(line.ink);
+    layout.texts.push_back(line.ink);
   }
-  for (Band::Mark mark : band.marks) {
-    Box& b = mark.box;
-    b.y += layout.band_top;
-    switch (mark.kind) {
-      case 0:
-        for (int x = 0; x < static_cast<int>(b.w); ++x) {
-          SetSource(cr, Viridis(x / std::max(1.0, b.w - 1)));
-          cairo_rectangle(cr, b.x + x, b.y, 1, b.h);
-          cairo_fill(cr);
-        }
-        break;
-      case 1:
-        cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-        SetSource(cr, mark.colour);
-        cairo_fill_preserve(cr);
-        cairo_set_line_width(cr, 1);
-        SetSource(cr, kTextColour);
-        cairo_stroke(cr);
-        break;
-      case 2:
-        cairo_set_line_width(cr, 3);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        SetSource(cr, mark.colour);
-        cairo_move_to(cr, b.x + 2, b.y + b.h / 2);
-        cairo_line_to(cr, b.x + b.w - 2, b.y + b.h / 2);
-        cairo_stroke(cr);
-        break;
-      default:
-        Disc(cr, b.x + b.w / 2, b.y + b.h / 2, b.w / 2 - 1, mark.colour);
-        break;
-    }
+  for (Mark mark : band.marks) {
+    mark.box.y += layout.band_top;
+    DrawMark(cr, mark, scale);
+    const Box& b = mark.box;
     layout.parts.push_back({b.x - 1, b.y - 1, b.w + 2, b.h + 2});
+    if (mark.kind == MarkKind::kBar || mark.kind == MarkKind::kShadedBar) layout.legend.push_back(b);
+    if (mark.kind == MarkKind::kKey) {
+      layout.legend.push_back({b.x + 1, b.y + 1, b.w - 2, b.h - 2});
+    }
   }
-  // The route, exactly: cell centres in pixels.
+  // The route, exactly: cell centres in pixels, the casing under the line.
   if (!route.empty()) {
-    const double scale = static_cast<double>(g.c) / static_cast<double>(g.s);
-    auto x = [&](const Position& p) { return layout.grid.x + (p.j + 0.5) * scale; };
-    auto y = [&](const Position& p) { return layout.grid.y + (p.i + 0.5) * scale; };
-    cairo_set_line_width(cr, std::max(2.0, 0.35 * static_cast<double>(g.c)));
+    const double per_cell = c / static_cast<double>(g.s);
+    auto x = [&](const Position& p) { return layout.grid.x + (p.j + 0.5) * per_cell; };
+    auto y = [&](const Position& p) { return layout.grid.y + (p.i + 0.5) * per_cell; };
+    layout.route_width = std::max({2.0 * scale, 0.3 * c, 2.0});
+    layout.casing_width = std::max(1.5, 0.4 * layout.route_width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    SetSource(cr, kRouteColour);
-    // Stroked kStrokeBatch slides at a time: cairo's memory for one path
-    // grows with its length (a route of 400000 slides took 300 MB), and
-    // round caps join the batches seamlessly.
-    constexpr std::size_t kStrokeBatch = 1024;
-    for (std::size_t k = 0; k + 1 < route.size(); k += kStrokeBatch) {
-      cairo_move_to(cr, x(route[k]), y(route[k]));
-      for (std::size_t t = k + 1; t <= std::min(route.size() - 1, k + kStrokeBatch); ++t) {
-        cairo_line_to(cr, x(route[t]), y(route[t]));
+    for (const auto& [w, colour] : {std::pair{layout.route_width + 2 * layout.casing_width, kCasingColour},
+                                    std::pair{layout.route_width, kRouteColour}}) {
+      cairo_set_line_width(cr, w);
+      SetSource(cr, colour);
+      // Stroked kStrokeBatch slides at a time: cairo's memory for one path
+      // grows with its length (a route of 400000 slides took 300 MB), and
+      // round caps join the batches seamlessly.
+      constexpr std::size_t kStrokeBatch = 1024;
+      for (std::size_t k = 0; k + 1 < route.size(); k += kStrokeBatch) {
+        cairo_move_to(cr, x(route[k]), y(route[k]));
+        for (std::size_t t = k + 1; t <= std::min(route.size() - 1, k + kStrokeBatch); ++t) {
+          cairo_line_to(cr, x(route[t]), y(route[t]));
+        }
+        cairo_stroke(cr);
       }
-      cairo_stroke(cr);
     }
-    for (const auto& [p, colour] : {std::pair{route.front(), kStartColour}, std::pair{route.back(), kGoalColour}}) {
-      Disc(cr, x(p), y(p), radius, colour);
-      const double outer = radius + std::max(1.0, radius / 4) / 2 + 1;
+    for (const auto& [p, goal] : {std::pair{route.front(), false}, std::pair{route.back(), true}}) {
+      StartOrGoal(cr, x(p), y(p), radius, goal, goal ? kGoalColour : kStartColour);
+      const double outer = MarkOuter(radius);
       layout.discs.push_back({x(p) - outer, y(p) - outer, 2 * outer, 2 * outer});
     }
   }

@@ -3,24 +3,42 @@
 //
 // Geometry: a grid larger than `size` cells a side is cut into blocks of
 // s x s cells, s the least that brings both sides within `size` blocks;
-// each block is one pixel, as dark as the share of blocked cells in it. A
-// smaller grid is drawn with each cell a square of c pixels, c the largest
-// that keeps both sides within `size` pixels (at most kMaxCellPixels). The
-// route is drawn exactly, from cell centre to cell centre, in
-// kRouteColour, with the start and the goal marked by discs.
-// Layout: the grid's drawing sits in a frame wide enough that the discs,
-// wherever the route begins and ends, lie inside the picture; under it a
-// band holds the caption (wrapped to the picture's width), with the heat the
-// legend (its title, the colour bar from 0 to the largest count), and the
-// keys (blocked, '#' where the grid shows it, the route, start, goal),
-// flowed onto as many lines as they need. The picture is at least
-// kMinPictureWidth wide, so that the band has room however narrow the
-// grid; nothing in it overlaps or is cut, at any size and shape, which the
-// returned PictureLayout lets the tests check against the pixels.
+// each block is one pixel. A smaller grid is drawn with each cell a square
+// of c pixels, c the largest that keeps both sides within `size` pixels (at
+// most kMaxCellPixels).
+// What a reader sees, at every size:
+//   - Text (caption, legend, keys, numbers) at TextScale(width) times its
+//     base size, so that it reads the same when the picture is shown
+//     kReadingWidth pixels wide, and never smaller than the base size.
+//   - Cells of at least kLabelledCell pixels, in a grid of at most
+//     kLabelledSide cells a side, drawn with cell lines and with their row
+//     and column numbers (as the route's lines write them, from 0) on the
+//     left and on top, every cell or every 2, 5, 10, ... where they would
+//     touch.
+//   - Blocks: without the heat, as dark as their share of blocked cells;
+//     with it, the colour of their least slide count (viridis, the legend's
+//     bar), darkened by kBlockShade times their blocked share, "not
+//     reached" white, all blocked kBlockedColour: the legend draws the bar
+//     at every such darkness, so that each block's colour is one the
+//     legend shows.
+//   - The route exactly, from cell centre to cell centre: a dark magenta
+//     line (kRouteColour, a hue outside viridis's for every colour vision)
+//     in a white casing (kCasingColour): against every colour the picture
+//     can put under it, the line or its casing stands at a contrast ratio
+//     of at least 3 (WCAG's for graphics), in lightness, which no colour
+//     vision loses; the start a disc, the goal a square, each in its own
+//     colour, ringed dark and cased white.
+// Layout: the grid's drawing sits in a frame wide enough that the marks,
+// wherever the route begins and ends, lie inside the picture, with the
+// numbers beyond the frame; under it a band holds the caption (wrapped to
+// the picture's width), with the heat the legend (its title, the colour bar
+// from 0 to the largest count), and the keys, flowed onto as many lines as
+// they need. The picture is at least kMinPictureWidth wide, so that the band
+// has room however narrow the grid; nothing in it overlaps or is cut, at
+// any size and shape, which the returned PictureLayout lets the tests check
+// against the pixels.
 // Heat: HeatMap, told each front of the search (search/front_sink.h), keeps
-// per block the slide count of its first reached cell; those blocks are
-// drawn in a perceptual colour map (viridis), darkened by their blocked
-// share.
+// per block the slide count of its first reached cell.
 // Cost: O(m W + blocks + cells of the fronts) with the heat; memory 4 bytes
 // a pixel, 8 with the heat. Tested by tests/picture_test.cpp, which reads
 // the PNG back.
@@ -39,7 +57,11 @@ namespace kordavin::internal {
 
 inline constexpr std::int64_t kDefaultPictureSize = 2000;
 inline constexpr std::int64_t kMaxCellPixels = 32;
-inline constexpr std::int64_t kMinPictureWidth = 240;
+inline constexpr std::int64_t kMinPictureWidth = 360;
+inline constexpr std::int64_t kLabelledSide = 64;
+inline constexpr std::int64_t kLabelledCell = 12;
+inline constexpr double kReadingWidth = 1000;
+inline constexpr double kBlockShade = 0.5;
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -48,9 +70,12 @@ struct Rgb {
 inline constexpr Rgb kOpenColour{255, 255, 255};
 inline constexpr Rgb kBlockedColour{34, 34, 34};
 inline constexpr Rgb kHashColour{200, 200, 210};
-inline constexpr Rgb kRouteColour{228, 26, 28};
-inline constexpr Rgb kStartColour{26, 152, 80};
-inline constexpr Rgb kGoalColour{55, 126, 184};
+inline constexpr Rgb kRouteColour{140, 0, 85};  // a deep magenta, a hue outside viridis
+inline constexpr Rgb kRingColour{17, 17, 17};
+inline constexpr Rgb kCasingColour{255, 255, 255};
+inline constexpr Rgb kStartColour{230, 159, 0};  // orange and sky blue: apart for every colour vision
+inline constexpr Rgb kGoalColour{86, 180, 233};
+inline constexpr Rgb kCellLineColour{150, 150, 150};
 
 struct PictureGeometry {
   std::int64_t s = 1;                  // cells a block side
@@ -67,6 +92,13 @@ struct PictureGeometry {
 Rgb Viridis(double t);
 // a + (b - a) t, channel by channel, rounded.
 Rgb Mix(Rgb a, Rgb b, double t);
+// The colour of a block of the heat picture: `count` its least slide count
+// (-1: not reached) of `largest`, `blocked` the share of its cells blocked.
+Rgb HeatBlockColour(std::int32_t count, std::int32_t largest, double blocked);
+// What the text of a picture `width` pixels wide is scaled by.
+double TextScale(double width);
+// The contrast ratio of two colours (WCAG 2: 1 to 21).
+double Contrast(Rgb a, Rgb b);
 
 class HeatMap final : public FrontSink {
  public:
@@ -105,10 +137,15 @@ struct Box {
 };
 struct PictureLayout {
   int width = 0, height = 0;
-  Box grid;                // the cells
-  double band_top = 0;     // the band under the frame
-  std::vector<Box> parts;  // every text and mark in the band
-  std::vector<Box> discs;  // the start's and the goal's, rings included
+  double text_scale = 1;
+  Box grid;                                  // the cells
+  double band_top = 0;                       // the band under the frame
+  std::vector<Box> parts;                    // every text and mark in the band
+  std::vector<Box> labels;                   // the row and column numbers
+  std::vector<Box> discs;                    // the start's and the goal's marks, casings included
+  std::vector<Box> texts;                    // every text, in the band and the numbers
+  std::vector<Box> legend;                   // the colour bar and the insides of the keys' swatches
+  double route_width = 0, casing_width = 0;  // the route's line, and its casing each side
 };
 inline constexpr Rgb kFrameColour{225, 225, 225};
 inline constexpr Rgb kBandColour{245, 245, 245};
