@@ -133,6 +133,26 @@ TEST(RouteEndToEnd, DrawsAPicture) {
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(Slurp(d / "route.txt"), kRoute);
+  // The explorer's page, beside the picture with its own heat, and to
+  // standard output; the browser tests (tests/browser/) look inside.
+  const Outcome both = Route(d, "--png maze.png --heat --html maze.html");
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, kRoute);
+  const std::string page = Slurp(d / "maze.html");
+  EXPECT_EQ(page.substr(0, 15), "<!DOCTYPE html>");
+  EXPECT_NE(page.find("\"name\":\"kordavin07.in\",\"m\":5,\"n\":5,\"block\":1"), std::string::npos);
+  EXPECT_NE(page.find("\"slides\":3,\"shortest\":3,\"checked\":false,\"largest\":2"), std::string::npos);
+  EXPECT_EQ(page.find("KORDAVIN_"), std::string::npos);
+  const Outcome html = Route(d, "--html - -o verdict.txt -c route.txt");
+  EXPECT_EQ(html.status, 0) << html.err;
+  EXPECT_NE(html.out.find("\"slides\":3,\"shortest\":3,\"checked\":true"), std::string::npos);
+  EXPECT_EQ(Slurp(d / "verdict.txt"), "valid: 3 slides (shortest: 3)\n");
+  // A name that would end the script element, or is not UTF-8, is escaped.
+  Put(d / "<b>&\xff.in", kMaze);
+  const Outcome odd = Route(d, "'<b>&\xff.in' --html - -o /dev/null");
+  EXPECT_EQ(odd.status, 0) << odd.err;
+  EXPECT_NE(odd.out.find("\"name\":\"\\u003cb\\u003e\\u0026\\u00ff.in\""), std::string::npos);
+  EXPECT_EQ(odd.out.find("<b>&"), std::string::npos);
 #else
   // A build without the drawing libraries says so in one line, and writes
   // nothing.
@@ -168,7 +188,7 @@ TEST(RouteEndToEnd, BadUsageExitsTwo) {
     {"--frobnicate", "unrecognized option '--frobnicate'"},
     {"-x", "invalid option -- 'x'"},
     {"-o", "option requires an argument -- 'o'"},
-    {"--h", "option '--h' is ambiguous; possibilities: '--heat' '--help'"},
+    {"--h", "option '--h' is ambiguous; possibilities: '--heat' '--html' '--help'"},
     {"--help=yes", "option '--help' doesn't allow an argument"},
     {"a.in b.in", "more than one input: 'b.in'"},
     {"--heat", "--heat draws into the picture: give --png FILE too"},
@@ -185,6 +205,12 @@ TEST(RouteEndToEnd, BadUsageExitsTwo) {
     {"-o x/../same.png --png same.png", "-o and --png name the same file 'x/../same.png'"},
     {"--png -", "the route and the picture cannot both go to standard output: give -o FILE or --png FILE"},
     {"--png kordavin07.in", "--png would overwrite the input 'kordavin07.in'"},
+    {"--html -", "the page and the route cannot both go to standard output: give -o FILE or --html FILE"},
+    {"-o r.txt --png - --html -",
+     "the page and the picture cannot both go to standard output: give --png FILE or --html FILE"},
+    {"--png same --html ./same", "--png and --html name the same file 'same'"},
+    {"-o same --html same", "-o and --html name the same file 'same'"},
+    {"--html link.in", "--html would overwrite the input 'kordavin07.in'"},
 #endif
   };
   for (const auto& [args, message] : cases) {
@@ -246,6 +272,9 @@ TEST(RouteEndToEnd, OutputsAreWholeOrNotThere) {
   cases.push_back({"-o old.txt --png no/such.png", 2});
   cases.push_back({"-o /dev/full --png new.png", 2});  // fails after the work
   cases.push_back({"-o old.txt --png /dev/full", 2});
+  cases.push_back({"-o new.txt --html no/such.html", 2});
+  cases.push_back({"-o old.txt --png new.png --html /dev/full", 2});
+  cases.push_back({"-o /dev/full --html new.html", 2});
 #endif
   for (const Case& c : cases) {
     Put(d / "old.txt", "earlier\n");

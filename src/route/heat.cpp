@@ -12,6 +12,19 @@ namespace {
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
+// Open cells of row `words` (`stride` apart) in columns [lo, hi).
+std::int64_t OpenIn(const std::uint64_t* words, std::int64_t stride, std::int64_t lo, std::int64_t hi) {
+  std::int64_t open = 0;
+  while (lo < hi) {
+    const std::int64_t w = lo >> 6, bit = lo & 63;
+    const std::int64_t take = std::min<std::int64_t>(64 - bit, hi - lo);
+    const std::uint64_t mask = LowBits(take) << bit;
+    open += std::popcount(words[stride * w + kOpen] & mask);
+    lo += take;
+  }
+  return open;
+}
+
 }  // namespace
 
 Rgb Mix(Rgb a, Rgb b, double t) {
@@ -29,8 +42,30 @@ PictureGeometry PictureGeometry::Of(std::int64_t m, std::int64_t n, std::int64_t
   return g;
 }
 
+PictureGeometry PictureGeometry::Blocks(std::int64_t m, std::int64_t n, std::int64_t most) {
+  PictureGeometry g;
+  g.s = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::sqrt(static_cast<double>(m) * static_cast<double>(n) /
+                                                                      static_cast<double>(most))));
+  while (CeilDiv(m, g.s) * CeilDiv(n, g.s) > most) ++g.s;
+  g.rows = std::max<std::int64_t>(CeilDiv(m, g.s), 1);
+  g.columns = std::max<std::int64_t>(CeilDiv(n, g.s), 1);
+  return g;
+}
+
+void OpenCellsOfBlocks(const Grid& grid, const PictureGeometry& g, std::int64_t row, std::vector<std::int64_t>& open) {
+  open.assign(static_cast<std::size_t>(g.columns), 0);
+  const auto position = static_cast<std::int64_t>(grid.stride);
+  for (std::int64_t i = row * g.s; i < std::min<std::int64_t>(grid.m, (row + 1) * g.s); ++i) {
+    const std::uint64_t* words = grid.cells.data() + i * position * static_cast<std::int64_t>(grid.W);
+    for (std::int64_t column = 0; column * g.s < grid.n; ++column) {
+      open[static_cast<std::size_t>(column)] +=
+          OpenIn(words, position, column * g.s, std::min<std::int64_t>(grid.n, (column + 1) * g.s));
+    }
+  }
+}
+
 // Viridis sampled at nine even steps, interpolated linearly between them.
-Rgb Viridis(double t) {
+const std::array<Rgb, 9>& ViridisSteps() {
   static constexpr std::array<Rgb, 9> kSteps = {{{68, 1, 84},
                                                  {71, 45, 123},
                                                  {59, 82, 139},
@@ -40,6 +75,11 @@ Rgb Viridis(double t) {
                                                  {94, 201, 98},
                                                  {173, 220, 48},
                                                  {253, 231, 37}}};
+  return kSteps;
+}
+
+Rgb Viridis(double t) {
+  const std::array<Rgb, 9>& kSteps = ViridisSteps();
   const double x = std::clamp(t, 0.0, 1.0) * static_cast<double>(kSteps.size() - 1);
   const auto k = std::min(static_cast<std::size_t>(x), kSteps.size() - 2);
   return Mix(kSteps[k], kSteps[k + 1], x - static_cast<double>(k));

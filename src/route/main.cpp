@@ -29,6 +29,7 @@
 #include "input.h"
 #include "read.h"
 #include "route/check.h"
+#include "route/explorer.h"
 #include "route/output.h"
 #include "route/picture.h"
 #include "route/progress.h"
@@ -55,6 +56,10 @@ NO SOLUTION.
                       (- for standard output, with -o FILE)
       --heat          in the picture, colour every reached cell by its slide
                       count
+      --html=FILE     also write the grid to explore in a browser into FILE,
+                      one self-contained HTML page (- for standard output,
+                      with -o FILE): zoom, pan, each cell's slide count, the
+                      waves one by one
       --size=PIXELS   at most PIXELS pixels a side for the grid in the
                       picture (default 2000); larger grids are scaled down,
                       each pixel as dark as the share of blocked cells in it
@@ -82,7 +87,7 @@ struct UsageError {
 
 struct Arguments {
   std::string input = kInputFile;
-  std::optional<std::string> output, check, png;
+  std::optional<std::string> output, check, png, html;
   bool heat = false, quiet = false;
   std::int64_t size = kDefaultPictureSize;
   bool help = false, version = false;
@@ -91,16 +96,13 @@ struct Arguments {
 // getopt_long prints its own complaints (unknown or ambiguous options, a
 // missing value) as "kordavin-route: ..."; the rest are UsageErrors.
 Arguments Parse(int argc, char** argv) {
-  enum { kPng = 256, kHeat, kSize };
-  static const option kOptions[] = {{"output", required_argument, nullptr, 'o'},
-                                    {"check", required_argument, nullptr, 'c'},
-                                    {"png", required_argument, nullptr, kPng},
-                                    {"heat", no_argument, nullptr, kHeat},
-                                    {"size", required_argument, nullptr, kSize},
-                                    {"quiet", no_argument, nullptr, 'q'},
-                                    {"help", no_argument, nullptr, 'h'},
-                                    {"version", no_argument, nullptr, 'V'},
-                                    {nullptr, 0, nullptr, 0}};
+  enum { kPng = 256, kHeat, kSize, kHtml };
+  static const option kOptions[] = {
+      {"output", required_argument, nullptr, 'o'}, {"check", required_argument, nullptr, 'c'},
+      {"png", required_argument, nullptr, kPng},   {"heat", no_argument, nullptr, kHeat},
+      {"html", required_argument, nullptr, kHtml}, {"size", required_argument, nullptr, kSize},
+      {"quiet", no_argument, nullptr, 'q'},        {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0}};
   Arguments a;
   argv[0] = const_cast<char*>("kordavin-route");  // getopt's messages name the program so
   opterr = 1;
@@ -117,6 +119,9 @@ Arguments Parse(int argc, char** argv) {
         break;
       case kHeat:
         a.heat = true;
+        break;
+      case kHtml:
+        a.html = optarg;
         break;
       case kSize: {
         char* end = nullptr;
@@ -144,16 +149,16 @@ Arguments Parse(int argc, char** argv) {
   if (optind < argc) a.input = argv[optind++];
   if (optind < argc) throw UsageError{"more than one input: '" + std::string(argv[optind]) + "'"};
   if (a.help || a.version) return a;
-  if (a.png && !kDrawsPictures) {
+  if ((a.png || a.html) && !kDrawsPictures) {
     throw UsageError{"this build draws no pictures: rebuild it with cairo, libpng and fontconfig (apt-get install " +
-                         std::string(kPicturePackages) + ") to use --png",
+                         std::string(kPicturePackages) + ") to use " + (a.png ? "--png" : "--html"),
                      false};
   }
   if (a.heat && !a.png) throw UsageError{"--heat draws into the picture: give --png FILE too"};
   if (a.check && *a.check == "-" && a.input == "-") {
     throw UsageError{"the grid and the route cannot both come from standard input"};
   }
-  for (const auto* file : {&a.output, &a.png, &a.check}) {
+  for (const auto* file : {&a.output, &a.png, &a.html, &a.check}) {
     if (*file && file->value().empty()) throw UsageError{"an empty file name"};
   }
   // No two outputs on one path, and no output on an input.
@@ -161,10 +166,23 @@ Arguments Parse(int argc, char** argv) {
   if (a.png && *a.png == "-" && out == "-") {
     throw UsageError{"the route and the picture cannot both go to standard output: give -o FILE or --png FILE"};
   }
-  if (a.png && *a.png != "-" && out != "-" && SameFile(*a.png, out)) {
-    throw UsageError{"-o and --png name the same file '" + out + "'"};
+  if (a.html && *a.html == "-" && (out == "-" || (a.png && *a.png == "-"))) {
+    throw UsageError{std::string("the page and the ") + (out == "-" ? "route" : "picture") +
+                     " cannot both go to standard output: give " + (out == "-" ? "-o FILE" : "--png FILE") +
+                     " or --html FILE"};
   }
-  for (const auto& [option, file] : {std::pair{"-o", a.output}, std::pair{"--png", a.png}}) {
+  const std::pair<const char*, std::optional<std::string>> outputs[] = {
+      {"-o", a.output}, {"--png", a.png}, {"--html", a.html}};
+  for (std::size_t x = 0; x < std::size(outputs); ++x) {
+    for (std::size_t y = x + 1; y < std::size(outputs); ++y) {
+      const std::string first = outputs[x].second.value_or("-"), second = outputs[y].second.value_or("-");
+      if (first != "-" && second != "-" && SameFile(first, second)) {
+        throw UsageError{std::string(outputs[x].first) + " and " + outputs[y].first + " name the same file '" + first +
+                         "'"};
+      }
+    }
+  }
+  for (const auto& [option, file] : outputs) {
     if (!file || *file == "-") continue;
     if (a.input != "-" && SameFile(*file, a.input)) {
       throw UsageError{std::string(option) + " would overwrite the input '" + a.input + "'"};
@@ -202,6 +220,23 @@ CheckedRoute CheckRouteIn(const Grid& grid, const std::string& arg, bool keep_ce
   return std::move(*checked);
 }
 
+// The fronts, told to the picture's heat map and the page's, where there
+// are two.
+class Sinks final : public FrontSink {
+ public:
+  Sinks(FrontSink* a, FrontSink* b) : a_(a), b_(b) {}
+  // The one sink to give the search, or none.
+  FrontSink* get() { return a_ != nullptr && b_ != nullptr ? this : a_ != nullptr ? a_ : b_; }
+  void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override {
+    a_->Front(count, i, w, bits);
+    b_->Front(count, i, w, bits);
+  }
+
+ private:
+  FrontSink* a_;
+  FrontSink* b_;
+};
+
 // The picture's caption: the input, its size, and what the route is.
 std::string Caption(const std::string& input, const Grid& grid, const PictureGeometry& g, const std::string& route) {
   std::string text = Name(input) + ": " + std::to_string(grid.m) + " x " + std::to_string(grid.n) + ", " + route;
@@ -212,8 +247,9 @@ std::string Caption(const std::string& input, const Grid& grid, const PictureGeo
 int Run(const Arguments& a, Progress& progress) {
   // Outputs first: a folder that cannot take one fails before any work.
   Output text = Output::Open(a.output.value_or("-"), kStdout);
-  std::optional<Output> png;
+  std::optional<Output> png, html;
   if (a.png) png.emplace(Output::Open(*a.png, kStdout));
+  if (a.html) html.emplace(Output::Open(*a.html, kStdout));
 
   const std::string input_name = Name(a.input);
   progress.Phase("reading the grid");
@@ -233,22 +269,30 @@ int Run(const Arguments& a, Progress& progress) {
     if (!checked->fault.empty() && !checked->no_solution) return invalid(checked->fault);
   }
   const PictureGeometry geometry = PictureGeometry::Of(grid.m, grid.n, a.size);
-  std::optional<HeatMap> heat;
+  const PictureGeometry explorer_geometry = ExplorerGeometry(grid.m, grid.n);
+  std::optional<HeatMap> heat, explorer_heat;
   try {
     if (a.heat) heat.emplace(geometry);
   } catch (const std::bad_alloc&) {
     throw Failure(png->name(), "no memory for the heat map of " + std::to_string(geometry.grid_width()) + " x " +
                                    std::to_string(geometry.grid_height()) + " pixels");
   }
+  try {
+    if (html) explorer_heat.emplace(explorer_geometry);
+  } catch (const std::bad_alloc&) {
+    throw Failure(html->name(), "no memory for the slide counts of " +
+                                    std::to_string(explorer_geometry.rows * explorer_geometry.columns) + " cells");
+  }
+  Sinks counts(heat ? &*heat : nullptr, explorer_heat ? &*explorer_heat : nullptr);
 
   progress.Phase("searching");
   std::optional<SearchMemory> memory = SearchMemory::For(input_name, grid.m, grid.n);
   Route route;
   try {
-    if (checked && !heat) {
+    if (checked && counts.get() == nullptr) {
       route.answer = Lee(grid, *memory, {}, progress.Sinks()).answer;
     } else {
-      route = FindRoute(grid, *memory, {}, heat ? &*heat : nullptr, progress.Sinks());
+      route = FindRoute(grid, *memory, {}, counts.get(), progress.Sinks());
     }
   } catch (const RouteOutOfMemory& e) {
     throw Failure(input_name, e.what());
@@ -278,14 +322,25 @@ int Run(const Arguments& a, Progress& progress) {
     DrawPicture(grid, geometry, drawn, heat ? &*heat : nullptr, Caption(a.input, grid, geometry, caption),
                 png->Stream(), png->name());
   }
+  if (html) {
+    progress.Phase("writing the page");
+    ExplorerRoute shown;
+    shown.cells = drawn;
+    shown.checked = checked.has_value();
+    shown.shortest = route.answer.found ? route.answer.V + 1 : -1;
+    shown.slides = checked && !checked->no_solution ? checked->slides : shown.shortest;
+    if (route.answer.found) shown.goal = route.cells.back();
+    WriteExplorer(grid, explorer_geometry, *explorer_heat, shown, Name(a.input), html->Stream(), html->name());
+  }
   // Every output complete; then devices, then files renamed into place,
   // then standard output.
   text.Finish();
   if (png) png->Finish();
+  if (html) html->Finish();
   progress.Stop();
   auto rank = [](const Output& o) { return o.is_stdout() ? 2 : o.direct() ? 0 : 1; };
   for (int r = 0; r <= 2; ++r) {
-    for (Output* o : {&text, png ? &*png : nullptr}) {
+    for (Output* o : {&text, png ? &*png : nullptr, html ? &*html : nullptr}) {
       if (o != nullptr && rank(*o) == r) o->Commit();
     }
   }

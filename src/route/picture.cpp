@@ -18,19 +18,6 @@
 namespace kordavin::internal {
 namespace {
 
-// Open cells of row `words` (`stride` apart) in columns [lo, hi).
-std::int64_t OpenIn(const std::uint64_t* words, std::int64_t stride, std::int64_t lo, std::int64_t hi) {
-  std::int64_t open = 0;
-  while (lo < hi) {
-    const std::int64_t w = lo >> 6, bit = lo & 63;
-    const std::int64_t take = std::min<std::int64_t>(64 - bit, hi - lo);
-    const std::uint64_t mask = LowBits(take) << bit;
-    open += std::popcount(words[stride * w + kOpen] & mask);
-    lo += take;
-  }
-  return open;
-}
-
 void SetSource(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
 // libpng's errors go back to WritePng by longjmp; its warnings are dropped.
@@ -149,7 +136,9 @@ class Typesetter {
       end = end == std::string::npos ? text.size() : end + 1;
       const std::string phrase = text.substr(k, end - k);
       k = end + 1;
-      const std::string joined = line.empty() ? phrase : line + ' ' + phrase;
+      std::string joined = line;
+      if (!joined.empty()) joined += ' ';
+      joined += phrase;
       if (Advance(joined, size) <= width) {
         line = joined;
         continue;
@@ -431,18 +420,10 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
   const std::int32_t largest = heat != nullptr ? heat->largest() : 0;
   if (grid.m == 0 || grid.n == 0) fill(0, 0, kOpenColour);  // the one block of an empty grid
   // Blocks a row of blocks at a time: the open cells of each, then colours.
-  std::vector<std::int64_t> open(static_cast<std::size_t>(g.columns));
+  std::vector<std::int64_t> open;
   for (std::int64_t row = 0; row * g.s < grid.m; ++row) {
     const std::int64_t first = row * g.s, last = std::min<std::int64_t>(grid.m, first + g.s);
-    std::fill(open.begin(), open.end(), 0);
-    for (std::int64_t i = first; i < last; ++i) {
-      const auto position = static_cast<std::int64_t>(grid.stride);
-      const std::uint64_t* words = grid.cells.data() + i * position * static_cast<std::int64_t>(grid.W);
-      for (std::int64_t column = 0; column < g.columns; ++column) {
-        open[static_cast<std::size_t>(column)] +=
-            OpenIn(words, position, column * g.s, std::min<std::int64_t>(grid.n, (column + 1) * g.s));
-      }
-    }
+    OpenCellsOfBlocks(grid, g, row, open);
     for (std::int64_t column = 0; column * g.s < grid.n; ++column) {
       const std::int64_t cells = (last - first) * (std::min<std::int64_t>(grid.n, (column + 1) * g.s) - column * g.s);
       const double blocked =

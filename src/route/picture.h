@@ -44,6 +44,7 @@
 // the PNG back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -86,9 +87,17 @@ struct PictureGeometry {
   std::int64_t grid_height() const { return rows * c; }
 
   static PictureGeometry Of(std::int64_t m, std::int64_t n, std::int64_t size);
+  // Blocks a pixel, s the least that makes at most `most` blocks.
+  static PictureGeometry Blocks(std::int64_t m, std::int64_t n, std::int64_t most);
 };
 
-// Viridis at t in [0, 1].
+// The open cells of each block of blocks row `row`, into `open` (one a
+// block column).
+void OpenCellsOfBlocks(const Grid& grid, const PictureGeometry& g, std::int64_t row, std::vector<std::int64_t>& open);
+
+// Viridis at t in [0, 1]: the steps it is interpolated between, evenly
+// spaced.
+const std::array<Rgb, 9>& ViridisSteps();
 Rgb Viridis(double t);
 // a + (b - a) t, channel by channel, rounded.
 Rgb Mix(Rgb a, Rgb b, double t);

@@ -1,0 +1,166 @@
+// explorer.cpp - WriteExplorer: the page of route/explorer.html with its
+// data filled in. See explorer.h.
+#include "route/explorer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace kordavin::internal {
+
+extern const char kExplorerPage[];  // route/explorer.html, built in
+
+namespace {
+
+// A value's zigzag form (0, -1, 1, -2, ... as 0, 1, 2, 3, ...) as a
+// little-endian base-128 varint.
+void Varint(std::int64_t value, std::string& out) {
+  auto v = value < 0 ? ~(static_cast<std::uint64_t>(value) << 1) : static_cast<std::uint64_t>(value) << 1;
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+
+std::string Deflate(const std::string& raw, const std::string& name) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                static_cast<uLong>(raw.size()), 6) != Z_OK) {
+    throw Failure(name, "no memory to compress the page's data");
+  }
+  out.resize(size);
+  return out;
+}
+
+std::string Base64(const std::string& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4 + bytes.size() / 57 + 1);
+  for (std::size_t k = 0; k < bytes.size(); k += 3) {
+    std::uint32_t v = static_cast<std::uint8_t>(bytes[k]) << 16;
+    if (k + 1 < bytes.size()) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[k + 1])) << 8;
+    if (k + 2 < bytes.size()) v |= static_cast<std::uint8_t>(bytes[k + 2]);
+    out.push_back(kDigits[v >> 18 & 63]);
+    out.push_back(kDigits[v >> 12 & 63]);
+    out.push_back(k + 1 < bytes.size() ? kDigits[v >> 6 & 63] : '=');
+    out.push_back(k + 2 < bytes.size() ? kDigits[v & 63] : '=');
+    if (k % 57 == 54) out.push_back('\n');  // lines of 76 digits
+  }
+  return out;
+}
+
+// A JSON string that is also safe inside a script element: every byte
+// outside printable ASCII, and each of " \ < > &, as \u00XX.
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return out + "\"";
+}
+
+std::string Json(Rgb c) {
+  return "[" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "]";
+}
+
+}  // namespace
+
+void WriteExplorer(const Grid& grid, const PictureGeometry& g, const HeatMap& heat, const ExplorerRoute& route,
+                   const std::string& input_name, std::FILE* file, const std::string& name) {
+  const std::int64_t rows = (grid.m + g.s - 1) / g.s, columns = (grid.n + g.s - 1) / g.s;
+  // Each cell or block as a byte, its kind (0 open, 1 blocked, a block: all
+  // its cells, 2 '#') plus 4 where it was reached; the counts of the
+  // reached ones in order, each as its difference to the one before (small
+  // along a slide or a wave's edge, so deflate takes most away); and a
+  // block's blocked share of 255.
+  std::string kinds, counts, shares;
+  kinds.reserve(static_cast<std::size_t>(rows * columns));
+  std::vector<std::int64_t> open;
+  std::int64_t last = 0, reached = 0;
+  for (std::int64_t row = 0; row < rows; ++row) {
+    if (g.s > 1) OpenCellsOfBlocks(grid, g, row, open);
+    for (std::int64_t column = 0; column < columns; ++column) {
+      std::int64_t count = heat.At(row, column);
+      if (route.shortest >= 0 && g.s == 1 && route.goal.i == row && route.goal.j == column) count = route.shortest;
+      int kind = 0;
+      if (g.s == 1) {
+        kind = !grid.Open(row, column) ? 1 : grid.Hash(row, column) ? 2 : 0;
+      } else {
+        const std::int64_t total = (std::min<std::int64_t>(grid.m, (row + 1) * g.s) - row * g.s) *
+                                   (std::min<std::int64_t>(grid.n, (column + 1) * g.s) - column * g.s);
+        const std::int64_t opened = open[static_cast<std::size_t>(column)];
+        kind = opened == 0 ? 1 : 0;
+        shares.push_back(static_cast<char>((255 * (total - opened) + total / 2) / total));
+      }
+      kinds.push_back(static_cast<char>(kind | (count >= 0 ? 4 : 0)));
+      if (count >= 0) {
+        Varint(count - last, counts);
+        last = count;
+        ++reached;
+      }
+    }
+  }
+  std::string path;
+  Position at{0, 0};
+  for (const Position& p : route.cells) {
+    Varint(p.i - at.i, path);
+    Varint(p.j - at.j, path);
+    at = p;
+  }
+  std::vector<std::string> parts = {Deflate(kinds, name), Deflate(counts, name)};
+  if (g.s > 1) parts.push_back(Deflate(shares, name));
+  parts.push_back(Deflate(path, name));
+  std::string all, lengths;
+  for (const std::string& part : parts) {
+    all += part;
+    lengths += (lengths.empty() ? "" : ",") + std::to_string(part.size());
+  }
+
+  std::string viridis;
+  for (const Rgb& c : ViridisSteps()) viridis += (viridis.empty() ? "" : ",") + Json(c);
+  const std::string meta =
+      "{\"name\":" + JsonString(input_name) + ",\"m\":" + std::to_string(grid.m) + ",\"n\":" + std::to_string(grid.n) +
+      ",\"block\":" + std::to_string(g.s) + ",\"rows\":" + std::to_string(rows) +
+      ",\"columns\":" + std::to_string(columns) + ",\"exact_cells\":" + std::to_string(kExplorerCells) +
+      ",\"slides\":" + std::to_string(route.slides) + ",\"shortest\":" + std::to_string(route.shortest) +
+      ",\"checked\":" + (route.checked ? "true" : "false") + ",\"largest\":" + std::to_string(heat.largest()) +
+      ",\"route_cells\":" + std::to_string(route.cells.size()) + ",\"reached\":" + std::to_string(reached) +
+      ",\"parts\":[" + lengths + "]" + ",\"hashes\":" + (g.s == 1 && grid.has_hash() ? "true" : "false") +
+      ",\"viridis\":[" + viridis + "]" + ",\"shade\":" + std::to_string(kBlockShade) +
+      ",\"open\":" + Json(kOpenColour) + ",\"blocked\":" + Json(kBlockedColour) + ",\"hash\":" + Json(kHashColour) +
+      ",\"route\":" + Json(kRouteColour) + ",\"casing\":" + Json(kCasingColour) + ",\"ring\":" + Json(kRingColour) +
+      ",\"start\":" + Json(kStartColour) + ",\"goal\":" + Json(kGoalColour) + ",\"frame\":" + Json(kFrameColour) +
+      ",\"line\":" + Json(kCellLineColour) + "}";
+
+  const std::string_view page(kExplorerPage);
+  // The page holds each placeholder once, inside its script element.
+  const std::size_t meta_at = page.find("KORDAVIN_META"), data_at = page.find("KORDAVIN_DATA");
+  assert(meta_at != std::string_view::npos && data_at > meta_at && page.rfind("KORDAVIN_DATA") == data_at);
+  errno = 0;
+  auto put = [&](std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+      throw Failure(name, std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : "a short write"));
+    }
+  };
+  put(page.substr(0, meta_at));
+  put(meta);
+  put(page.substr(meta_at + 13, data_at - meta_at - 13));
+  put(Base64(all));
+  put(page.substr(data_at + 13));
+  if (std::fflush(file) != 0) throw Failure(name, std::string("cannot write: ") + std::strerror(errno));
+}
+
+}  // namespace kordavin::internal

@@ -1,0 +1,49 @@
+// explorer.h - the grid as one self-contained HTML page to explore in a
+// browser: the heat of the slide counts, the route with its start and goal,
+// zoom and pan, each cell's count on hover, and the waves replayed one by
+// one (the page: route/explorer.html).
+//
+// Contract: WriteExplorer writes the page to `file`, which stays open; a
+// write that fails is a Failure naming `name`. The page loads nothing: its
+// data sits inside it, and its content security policy forbids every
+// request. Up to kExplorerCells cells it holds every cell (what it holds and
+// the count HeatMap gave it); above, blocks of s x s cells (ExplorerGeometry)
+// with their blocked share and their least count, which the page says.
+// Cost: O(m W + cells or blocks + route) time; the page takes at most 2
+// bytes a cell on every grid family of bench/gen at 2000 x 2000 (a byte a
+// cell of kinds, the reached cells' counts as differences to the one
+// before, deflated, in base64), memory a few bytes a cell or block.
+// Tested in headless Chromium by tests/browser/, and end to end by
+// tests/route_e2e_test.cpp.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "basics.h"
+#include "grid.h"
+#include "route/picture.h"
+
+namespace kordavin::internal {
+
+inline constexpr std::int64_t kExplorerCells = std::int64_t{1} << 22;
+
+// Cells a block side: 1 up to kExplorerCells cells.
+inline PictureGeometry ExplorerGeometry(std::int64_t m, std::int64_t n) {
+  return PictureGeometry::Blocks(m, n, kExplorerCells);
+}
+
+struct ExplorerRoute {
+  std::vector<Position> cells;  // the route drawn (none: none drawn)
+  std::int64_t slides = -1;     // its slides; -1: NO SOLUTION
+  std::int64_t shortest = -1;   // the shortest route's slides; -1: none
+  bool checked = false;         // a route given to check, not the one found
+  Position goal{};              // the shortest route's goal, where shortest >= 0
+};
+
+void WriteExplorer(const Grid& grid, const PictureGeometry& g, const HeatMap& heat, const ExplorerRoute& route,
+                   const std::string& input_name, std::FILE* file, const std::string& name);
+
+}  // namespace kordavin::internal

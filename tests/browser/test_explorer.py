@@ -1,0 +1,360 @@
+"""The page of kordavin-route --html in headless Chromium, checked as a
+person would: the colours of known cells on the canvas, each hovered cell's
+count against a plain wave search written here, the wave slider showing
+exactly the cells of waves <= k, a zoom that keeps the hovered cell under
+the pointer, the blocks of a grid too large for single cells, no console
+error and no request leaving the page.
+
+Needs Debian's chromium and chromium-driver and python3-selenium; without
+them every test is skipped with the reason. KORDAVIN_ROUTE names the
+kordavin-route binary, KORDAVIN_GEN the benchmark's generator.
+"""
+
+import json
+import os
+import pathlib
+import random
+import shutil
+import subprocess
+import time
+
+import pytest
+
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    webdriver = None
+
+if webdriver is None:
+    pytest.skip("python3-selenium is not installed (apt-get install python3-selenium)", allow_module_level=True)
+if not (os.access(CHROMIUM, os.X_OK) and os.access(DRIVER, os.X_OK)):
+    pytest.skip("Chromium or its driver is missing (apt-get install chromium chromium-driver)", allow_module_level=True)
+
+ROUTE = os.environ.get("KORDAVIN_ROUTE", "build/kordavin-route")
+GEN = os.environ.get("KORDAVIN_GEN", "build/bench/gen")
+
+DIRECTIONS = [(-1, -1), (-1, 0), (-1, 1), (0, -1), (0, 1), (1, -1), (1, 0), (1, 1)]
+
+
+def plain_counts(rows):
+    """Each cell's fewest slides from the first row, wave by wave (-1: none):
+    a slide passes over '#' without stopping and ends at blocked cells."""
+    m, n = len(rows), len(rows[0])
+    counts = [[-1] * n for _ in range(m)]
+    marked = [[False] * n for _ in range(m)]
+    front = [(0, j) for j in range(n)]
+    for j in range(n):
+        counts[0][j] = 0
+    wave = 0
+    while front:
+        following = []
+        for i, j in front:
+            for di, dj in DIRECTIONS:
+                a, b = i + di, j + dj
+                while 0 <= a < m and 0 <= b < n and rows[a][b] != "1":
+                    if rows[a][b] != "#" and not marked[a][b]:
+                        marked[a][b] = True
+                        if counts[a][b] < 0:
+                            counts[a][b] = wave + 1
+                        following.append((a, b))
+                    a, b = a + di, b + dj
+        front = following
+        wave += 1
+    return counts
+
+
+def mix(a, b, t):
+    return tuple(int(x + (y - x) * t + 0.5) for x, y in zip(a, b))
+
+
+def viridis(steps, t):
+    x = min(max(t, 0.0), 1.0) * (len(steps) - 1)
+    k = min(int(x), len(steps) - 2)
+    return mix(steps[k], steps[k + 1], x - k)
+
+
+def write_grid(folder, name, rows):
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write(f"{len(rows)} {len(rows[0])}\n" + "\n".join(rows) + "\n")
+    return path
+
+
+def random_rows(m, n, seed, blocked=0.3, hashes=0.05):
+    rng = random.Random(seed)
+    rows = []
+    for _ in range(m):
+        rows.append("".join("1" if (r := rng.random()) < blocked else "#" if r < blocked + hashes else "0"
+                            for _ in range(n)))
+    return rows
+
+
+def explore(folder, grid, *options):
+    """Writes the page for `grid` and returns its path and the route's slides."""
+    page = os.path.join(folder, os.path.basename(grid) + ".html")
+    route = subprocess.run([ROUTE, grid, "--html", page, *options], check=True, capture_output=True, text=True)
+    first = route.stdout.splitlines()[0] if route.stdout else "NO SOLUTION"
+    return page, (None if first == "NO SOLUTION" else int(first))
+
+
+@pytest.fixture(scope="module")
+def browser():
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for argument in ["--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1100,900",
+                     "--force-device-scale-factor=1"]:
+        options.add_argument(argument)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+    yield driver
+    driver.quit()
+
+
+class Page:
+    """The page opened, its data, and what a person does to it."""
+
+    def __init__(self, driver, path):
+        self.driver = driver
+        driver.get_log("browser")
+        driver.get_log("performance")  # what earlier pages left
+        driver.get(pathlib.Path(path).as_uri())
+        for _ in range(400):
+            if driver.execute_script("return !!(window.explorer && window.explorer.ready)"):
+                break
+            if "cannot show" in driver.find_element(By.ID, "info").text:
+                break
+            time.sleep(0.05)
+        assert driver.execute_script("return !!(window.explorer && window.explorer.ready)"), \
+            driver.find_element(By.ID, "info").text
+        self.meta = json.loads(driver.execute_script("return document.getElementById('meta').textContent"))
+        self.canvas = driver.find_element(By.ID, "view")
+
+    def view(self):
+        return self.driver.execute_script("return window.explorer.view()")
+
+    def centre(self, i, j):
+        return self.driver.execute_script("return window.explorer.centreOf(arguments[0], arguments[1])", i, j)
+
+    def offset(self, x, y):
+        """A client point as an offset from the canvas's centre, as Selenium moves to it."""
+        r = self.driver.execute_script("const b = arguments[0].getBoundingClientRect();"
+                                       "return {x: b.left + b.width / 2, y: b.top + b.height / 2}", self.canvas)
+        return int(round(x - r["x"])), int(round(y - r["y"]))
+
+    def hover(self, i, j):
+        c = self.centre(i, j)
+        dx, dy = self.offset(c["x"], c["y"])
+        ActionChains(self.driver).move_to_element_with_offset(self.canvas, dx, dy).perform()
+        return self.driver.find_element(By.ID, "info").text
+
+    def pixel(self, i, j):
+        """The canvas's colour at the centre of cell (i, j)."""
+        return tuple(self.driver.execute_script(
+            "const c = arguments[0], b = c.getBoundingClientRect(), r = c.width / b.width;"
+            "const p = window.explorer.centreOf(arguments[1], arguments[2]);"
+            "return Array.from(c.getContext('2d').getImageData(Math.floor((p.x - b.left) * r),"
+            " Math.floor((p.y - b.top) * r), 1, 1).data).slice(0, 3)", self.canvas, i, j))
+
+    def pixels(self, cells):
+        return [tuple(p) for p in self.driver.execute_script(
+            "const c = arguments[0], b = c.getBoundingClientRect(), r = c.width / b.width;"
+            "const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            "return arguments[1].map(([i, j]) => { const p = window.explorer.centreOf(i, j);"
+            " const x = Math.floor((p.x - b.left) * r), y = Math.floor((p.y - b.top) * r), k = 4 * (y * c.width + x);"
+            " return [data[k], data[k + 1], data[k + 2]]; })", self.canvas, cells)]
+
+    def hide_route(self):
+        box = self.driver.find_element(By.ID, "show-route")
+        if box.is_displayed() and box.is_selected():
+            box.click()
+
+    def errors(self):
+        return [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+
+    def requests(self):
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls.append(message["params"]["request"]["url"])
+        return urls
+
+
+def expected_colour(meta, rows, counts, i, j, wave):
+    cell = rows[i][j]
+    if cell == "1":
+        return tuple(meta["blocked"])
+    if cell == "#":
+        return tuple(meta["hash"])
+    count = counts[i][j]
+    if 0 <= count <= min(wave, meta["largest"]):
+        return viridis(meta["viridis"], count / max(1, meta["largest"]))
+    return tuple(meta["open"])
+
+
+@pytest.fixture(scope="module")
+def folder(tmp_path_factory):
+    return str(tmp_path_factory.mktemp("explorer"))
+
+
+GRIDS = {
+    "the example": ["00000", "11110", "00000", "01111", "00000"],
+    "random with '#'": random_rows(40, 50, 3),
+    "closed": ["0000", "1111", "0000"],
+}
+
+
+@pytest.mark.parametrize("name", list(GRIDS))
+def test_cells_have_their_colours_and_hover_shows_their_counts(browser, folder, name):
+    rows = GRIDS[name]
+    grid = write_grid(folder, name.replace(" ", "_").replace("'", "") + ".in", rows)
+    path, slides = explore(folder, grid)
+    counts = plain_counts(rows)
+    page = Page(browser, path)
+    meta = page.meta
+    assert meta["block"] == 1
+    assert meta["shortest"] == (slides if slides is not None else -1)
+    header = browser.find_element(By.ID, "title").text + " " + browser.find_element(By.ID, "summary").text
+    assert f"{len(rows)} x {len(rows[0])}" in header
+    assert (f"{slides} slides" if slides is not None else "NO SOLUTION") in header
+    m, n = len(rows), len(rows[0])
+    page.hide_route()
+    cells = [(i, j) for i in range(m) for j in range(n)]
+    seen = page.pixels(cells)
+    for (i, j), colour in zip(cells, seen):
+        want = expected_colour(meta, rows, counts, i, j, meta["largest"])
+        if slides is not None and i == m - 1 and counts[i][j] == slides:
+            continue  # the goal's wave: only the goal itself is counted
+        assert colour == want, f"{name}: cell ({i}, {j}) count {counts[i][j]}"
+    # Hovering: row, column, what the cell holds, and its count.
+    rng = random.Random(5)
+    for i, j in [(0, 0), (m - 1, n - 1)] + rng.sample(cells, min(12, len(cells))):
+        text = page.hover(i, j)
+        assert text.startswith(f"row {i}, column {j}: "), text
+        c = counts[i][j]
+        if rows[i][j] == "1":
+            assert text.endswith(": blocked"), text
+        elif rows[i][j] == "#":
+            assert text.endswith("'#': open, never a stop"), text
+        elif c == 0:
+            assert "a start: 0 slides" in text, text
+        elif 0 < c and (slides is None or c < slides):
+            assert f": open, {c} slide" in text and "from the first row" in text, text
+        elif slides is not None and c == slides and "(the goal)" in text:
+            assert f"{slides} slides" in text, text
+        else:
+            assert "not reach" in text, text
+    assert page.errors() == []
+    assert all(url.startswith("file://") for url in page.requests()), page.requests()
+
+
+def test_the_slider_shows_exactly_the_cells_of_waves_up_to_k(browser, folder):
+    rows = random_rows(30, 40, 8, blocked=0.45, hashes=0.05)
+    grid = write_grid(folder, "waves.in", rows)
+    path, slides = explore(folder, grid)
+    counts = plain_counts(rows)
+    page = Page(browser, path)
+    page.hide_route()
+    slider = browser.find_element(By.ID, "wave")
+    slider.click()
+    slider.send_keys(Keys.HOME)
+    open_cells = [(i, j) for i in range(len(rows)) for j in range(len(rows[0])) if rows[i][j] not in "1#"]
+    lit = lambda colour: colour != tuple(page.meta["open"])  # noqa: E731
+    top = page.view()["maxWave"]
+    assert top == (slides if slides is not None else page.meta["largest"])
+    for k in range(0, min(top, 6)):
+        assert page.view()["wave"] == k
+        colours = page.pixels(open_cells)
+        shown = {cell for cell, colour in zip(open_cells, colours) if lit(colour)}
+        want = {(i, j) for i, j in open_cells if 0 <= counts[i][j] <= k}
+        assert shown == want, f"wave {k}: shown but not due {sorted(shown - want)[:5]}, due but not shown {sorted(want - shown)[:5]}"
+        assert f"wave {k} of {top}: {len(want):,} cells reached" in browser.find_element(By.ID, "wave-text").text
+        slider.send_keys(Keys.ARROW_RIGHT)
+    # Play runs to the last wave and stops.
+    browser.find_element(By.ID, "play").click()
+    for _ in range(200):
+        if page.view()["wave"] == top and browser.find_element(By.ID, "play").text == "Play":
+            break
+        time.sleep(0.05)
+    assert page.view()["wave"] == top
+    assert page.errors() == []
+
+
+def test_zoom_keeps_the_hovered_cell_under_the_pointer_and_fit_shows_all(browser, folder):
+    rows = random_rows(60, 80, 11)
+    grid = write_grid(folder, "zoom.in", rows)
+    path, _ = explore(folder, grid)
+    page = Page(browser, path)
+    fitted = page.view()["zoom"]
+    for i, j in [(7, 9), (40, 70), (59, 0)]:
+        browser.find_element(By.ID, "fit").click()
+        page.hover(i, j)
+        before = page.view()
+        c = page.centre(i, j)
+        dx, dy = page.offset(c["x"], c["y"])
+        ActionChains(browser).scroll_from_origin(ScrollOrigin.from_element(page.canvas, dx, dy), 0, -300).perform()
+        after = page.view()
+        assert after["zoom"] > before["zoom"]
+        assert after["hovered"] == {"i": i, "j": j}
+        # The very point of the grid under the pointer stays there.
+        assert after["pointer"] == before["pointer"]
+        for v in (before, after):
+            v["at"] = ((v["pointer"]["x"] - v["ox"]) / v["zoom"], (v["pointer"]["y"] - v["oy"]) / v["zoom"])
+        assert after["at"] == (pytest.approx(before["at"][0], abs=0.02), pytest.approx(before["at"][1], abs=0.02))
+        assert browser.execute_script("return window.explorer.cellAt(arguments[0], arguments[1])",
+                                      c["x"], c["y"]) == {"i": i, "j": j}
+        assert browser.find_element(By.ID, "info").text.startswith(f"row {i}, column {j}:")
+    # Keys pan and zoom; Fit goes back to the whole grid.
+    page.canvas.send_keys(Keys.ARROW_LEFT, "+", "+")
+    assert page.view()["zoom"] > fitted
+    browser.find_element(By.ID, "fit").click()
+    assert page.view()["zoom"] == pytest.approx(fitted)
+    # A drag pans by as much as the pointer moved.
+    start = page.view()
+    ActionChains(browser).move_to_element(page.canvas).click_and_hold().move_by_offset(60, 25).release().perform()
+    moved = page.view()
+    assert (moved["ox"] - start["ox"], moved["oy"] - start["oy"]) == (pytest.approx(60, abs=1), pytest.approx(25, abs=1))
+    assert page.errors() == []
+
+
+def test_a_grid_over_the_exact_size_is_shown_in_blocks(browser, folder):
+    grid = os.path.join(folder, "large.in")
+    with open(grid, "w") as f:
+        subprocess.run([GEN, "maze", "2100", "2100", "4"], stdout=f, check=True)
+    path, slides = explore(folder, grid)
+    page = Page(browser, path)
+    meta = page.meta
+    assert meta["block"] == 2 and meta["rows"] == 1050
+    note = browser.find_element(By.ID, "note").text
+    assert "a block of 2 x 2 cells" in note and "4,194,304" in note and "not their cells" in note
+    # Zoomed in about the middle until a block is 8 pixels, then a block
+    # hovered there.
+    for _ in range(40):
+        if page.view()["zoom"] * 2 >= 8:
+            break
+        page.canvas.send_keys("+")
+    i, j = 1050, 1050
+    text = page.hover(i, j)
+    assert page.view()["hovered"] == {"i": i, "j": j}
+    assert text.startswith(f"rows {i} to {i + 1}, columns {j} to {j + 1} (a block of 2 x 2 cells): "), text
+    assert "% blocked" in text or "all blocked" in text
+    assert slides is not None and meta["shortest"] == slides
+    assert page.errors() == []
+    assert all(url.startswith("file://") for url in page.requests())
+
+
+def test_the_page_is_at_most_two_bytes_a_cell(folder):
+    for kind, extra in [("maze", []), ("random", ["0.3"]), ("hashes", ["0.3"]), ("zigzag", []), ("diagonals", []),
+                        ("comb", []), ("rooms", [])]:
+        grid = os.path.join(folder, kind + ".in")
+        with open(grid, "w") as f:
+            subprocess.run([GEN, kind, "2000", "2000", "1", *extra], stdout=f, check=True)
+        path, _ = explore(folder, grid, "-o", "/dev/null")
+        assert os.path.getsize(path) <= 2 * 2000 * 2000, kind
