@@ -162,6 +162,12 @@ TEST(RouteEndToEnd, DrawsAPicture) {
             "kordavin-route: this build draws no pictures: rebuild it with cairo, libpng and fontconfig "
             "(apt-get install libcairo2-dev libpng-dev libfontconfig-dev) to use --png\n");
   EXPECT_FALSE(fs::exists(d / "maze.png"));
+  const Outcome page = Route(d, "--html maze.html");
+  EXPECT_EQ(page.status, 2);
+  EXPECT_EQ(page.err,
+            "kordavin-route: this build draws no pictures: rebuild it with cairo, libpng and fontconfig "
+            "(apt-get install libcairo2-dev libpng-dev libfontconfig-dev) to use --html\n");
+  EXPECT_FALSE(fs::exists(d / "maze.html"));
 #endif
 }
 
