@@ -146,6 +146,7 @@ TEST(RouteEndToEnd, DrawsAPicture) {
   const Outcome html = Route(d, "--html - -o verdict.txt -c route.txt");
   EXPECT_EQ(html.status, 0) << html.err;
   EXPECT_NE(html.out.find("\"slides\":3,\"shortest\":3,\"checked\":true"), std::string::npos);
+  EXPECT_NE(html.out.find("\"route_cells\":4,"), std::string::npos);  // the checked route's cells, drawn
   EXPECT_EQ(Slurp(d / "verdict.txt"), "valid: 3 slides (shortest: 3)\n");
   // A name that would end the script element, or is not UTF-8, is escaped.
   Put(d / "<b>&\xff.in", kMaze);

@@ -203,7 +203,7 @@ Grid ReadGrid(const std::string& input) {
 }
 
 // The route in `arg`, read as a stream and checked against the grid; its
-// cells are kept only for the picture.
+// cells are kept only for the picture and the page.
 CheckedRoute CheckRouteIn(const Grid& grid, const std::string& arg, bool keep_cells) {
   std::optional<CheckedRoute> checked;
   try {
@@ -215,7 +215,7 @@ CheckedRoute CheckRouteIn(const Grid& grid, const std::string& arg, bool keep_ce
     }
   } catch (const std::bad_alloc&) {
     throw Failure(Name(arg),
-                  keep_cells ? "no memory to keep the route's cells for the picture" : "not enough memory to read it");
+                  keep_cells ? "no memory to keep the route's cells to draw" : "not enough memory to read it");
   }
   return std::move(*checked);
 }
@@ -264,7 +264,7 @@ int Run(const Arguments& a, Progress& progress) {
   std::optional<CheckedRoute> checked;
   if (a.check) {
     progress.Phase("checking the route");
-    checked = CheckRouteIn(grid, *a.check, a.png.has_value());
+    checked = CheckRouteIn(grid, *a.check, a.png.has_value() || a.html.has_value());
     // An invalid route needs no search; NO SOLUTION needs the answer.
     if (!checked->fault.empty() && !checked->no_solution) return invalid(checked->fault);
   }
