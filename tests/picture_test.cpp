@@ -323,17 +323,8 @@ TEST(Picture, TheRouteStandsApartFromEveryColourUnderIt) {
   for (const Rgb& c : colours) EXPECT_GE(apart(c), 3) << ::testing::PrintToString(c);
 
   // A random grid's route over its heat, 12 pixels a cell.
-  std::vector<std::string> rows;
-  std::uint64_t x = 7;
-  for (int i = 0; i < 60; ++i) {
-    std::string row;
-    for (int j = 0; j < 60; ++j) {
-      x = x * 6364136223846793005u + 1442695040888963407u;
-      row += (x >> 60) < 5 ? '1' : '0';
-    }
-    rows.push_back(row);
-  }
-  const auto d = Draw(InstanceText(rows, 60, 60), 720, true);
+  std::mt19937_64 rng(7);
+  const auto d = Draw(InstanceText(testing::RandomRows(rng, 60, 60, 0.3, 0, false), 60, 60), 720, true);
   const Png png(d->path);
   ASSERT_TRUE(png.ok());
   ASSERT_GE(d->route.cells.size(), 3u);
@@ -362,17 +353,9 @@ TEST(Picture, TheRouteStandsApartFromEveryColourUnderIt) {
 // within 5 of 255 a channel, closer than a reader tells apart: the
 // legend's rows step through the darkness, a block's share takes any value.
 TEST(Picture, EveryBlockHasALegendColour) {
-  std::vector<std::string> rows;
-  std::uint64_t x = 11;
-  for (int i = 0; i < 400; ++i) {
-    std::string row;
-    for (int j = 0; j < 400; ++j) {
-      x = x * 6364136223846793005u + 1442695040888963407u;
-      row += (x >> 60) < 6 ? '1' : '0';
-    }
-    rows.push_back(row);
-  }
-  const auto d = Draw(InstanceText(rows, 400, 400), 100, true, "caption", false);
+  std::mt19937_64 rng(11);
+  const auto d =
+      Draw(InstanceText(testing::RandomRows(rng, 400, 400, 0.37, 0, false), 400, 400), 100, true, "caption", false);
   const Png png(d->path);
   ASSERT_TRUE(png.ok());
   ASSERT_EQ(d->geometry.s, 4);
