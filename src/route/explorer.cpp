@@ -43,9 +43,9 @@ std::string Base64(const std::string& bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4 + bytes.size() / 57 + 1);
   for (std::size_t k = 0; k < bytes.size(); k += 3) {
-    std::uint32_t v = static_cast<std::uint8_t>(bytes[k]) << 16;
-    if (k + 1 < bytes.size()) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[k + 1])) << 8;
-    if (k + 2 < bytes.size()) v |= static_cast<std::uint8_t>(bytes[k + 2]);
+    std::uint32_t v = std::uint32_t{static_cast<std::uint8_t>(bytes[k])} << 16;
+    if (k + 1 < bytes.size()) v |= std::uint32_t{static_cast<std::uint8_t>(bytes[k + 1])} << 8;
+    if (k + 2 < bytes.size()) v |= std::uint32_t{static_cast<std::uint8_t>(bytes[k + 2])};
     out.push_back(kDigits[v >> 18 & 63]);
     out.push_back(kDigits[v >> 12 & 63]);
     out.push_back(k + 1 < bytes.size() ? kDigits[v >> 6 & 63] : '=');
