@@ -1,9 +1,10 @@
 // main.cpp - kordavin-route: prints one shortest route through a grid,
-// checks a route, and draws the grid as a picture.
+// checks a route, draws the grid as a picture and writes it as a page to
+// explore in a browser.
 //
 // Contract (the usage text below is the user's view): the grid is read by
 // the rules and with the errors of kordavin. The command line is parsed by
-// getopt_long. Every output (-o, --png, standard output) is complete or not
+// getopt_long. Every output (-o, --png, --html, standard output) is complete or not
 // there at all (route/output.h): what can fail early (the output folders,
 // two outputs on one path, an output on an input) is checked before any
 // work, and standard output is written last, once every file is in place.

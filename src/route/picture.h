@@ -7,7 +7,7 @@
 // of c pixels, c the largest that keeps both sides within `size` pixels (at
 // most kMaxCellPixels).
 // What a reader sees, at every size:
-//   - Text (caption, legend, keys, numbers) at TextScale(width) times its
+//   - Text (caption, legend, keys, numbers) at TextScale(grid_width()) times its
 //     base size, so that it reads the same when the picture is shown
 //     kReadingWidth pixels wide, and never smaller than the base size.
 //   - Cells of at least kLabelledCell pixels, in a grid of at most
