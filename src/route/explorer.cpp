@@ -147,8 +147,9 @@ void WriteExplorer(const Grid& grid, const PictureGeometry& g, const HeatMap& he
 
   const std::string_view page(kExplorerPage);
   // The page holds each placeholder once, inside its script element.
-  const std::size_t meta_at = page.find("KORDAVIN_META"), data_at = page.find("KORDAVIN_DATA");
-  assert(meta_at != std::string_view::npos && data_at > meta_at && page.rfind("KORDAVIN_DATA") == data_at);
+  constexpr std::string_view kMeta = "KORDAVIN_META", kData = "KORDAVIN_DATA";
+  const std::size_t meta_at = page.find(kMeta), data_at = page.find(kData);
+  assert(meta_at != std::string_view::npos && data_at > meta_at && page.rfind(kData) == data_at);
   errno = 0;
   auto put = [&](std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
@@ -157,9 +158,9 @@ void WriteExplorer(const Grid& grid, const PictureGeometry& g, const HeatMap& he
   };
   put(page.substr(0, meta_at));
   put(meta);
-  put(page.substr(meta_at + 13, data_at - meta_at - 13));
+  put(page.substr(meta_at + kMeta.size(), data_at - meta_at - kMeta.size()));
   put(Base64(all));
-  put(page.substr(data_at + 13));
+  put(page.substr(data_at + kData.size()));
   if (std::fflush(file) != 0) throw Failure(name, std::string("cannot write: ") + std::strerror(errno));
 }
 

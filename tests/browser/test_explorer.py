@@ -358,3 +358,16 @@ def test_the_page_is_at_most_two_bytes_a_cell(folder):
             subprocess.run([GEN, kind, "2000", "2000", "1", *extra], stdout=f, check=True)
         path, _ = explore(folder, grid, "-o", "/dev/null")
         assert os.path.getsize(path) <= 2 * 2000 * 2000, kind
+
+
+def test_an_empty_grid_shows_its_answer_and_nothing_else(browser, folder):
+    grid = os.path.join(folder, "empty.in")
+    with open(grid, "w") as f:
+        f.write("0 0\n")
+    path, slides = explore(folder, grid)
+    page = Page(browser, path)
+    assert slides is None
+    assert browser.find_element(By.ID, "title").text.endswith(": 0 x 0")
+    assert browser.find_element(By.ID, "summary").text.startswith("NO SOLUTION")
+    assert "0 cells reached" in browser.find_element(By.ID, "wave-text").text
+    assert page.errors() == []
