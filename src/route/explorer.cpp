@@ -88,10 +88,10 @@ void WriteExplorer(const Grid& grid, const PictureGeometry& g, const HeatMap& he
   // block's blocked share of 255.
   std::string kinds, counts, shares;
   kinds.reserve(static_cast<std::size_t>(rows * columns));
-  std::vector<std::int64_t> open;
+  std::vector<BlockCells> blocks;
   std::int64_t last = 0, reached = 0;
   for (std::int64_t row = 0; row < rows; ++row) {
-    if (g.s > 1) OpenCellsOfBlocks(grid, g, row, open);
+    if (g.s > 1) CellsOfBlocks(grid, g, row, blocks);
     for (std::int64_t column = 0; column < columns; ++column) {
       std::int64_t count = heat.At(row, column);
       if (route.shortest >= 0 && g.s == 1 && route.goal.i == row && route.goal.j == column) count = route.shortest;
@@ -99,11 +99,9 @@ void WriteExplorer(const Grid& grid, const PictureGeometry& g, const HeatMap& he
       if (g.s == 1) {
         kind = !grid.Open(row, column) ? 1 : grid.Hash(row, column) ? 2 : 0;
       } else {
-        const std::int64_t total = (std::min<std::int64_t>(grid.m, (row + 1) * g.s) - row * g.s) *
-                                   (std::min<std::int64_t>(grid.n, (column + 1) * g.s) - column * g.s);
-        const std::int64_t opened = open[static_cast<std::size_t>(column)];
-        kind = opened == 0 ? 1 : 0;
-        shares.push_back(static_cast<char>((255 * (total - opened) + total / 2) / total));
+        const auto [open, total] = blocks[static_cast<std::size_t>(column)];
+        kind = open == 0 ? 1 : 0;
+        shares.push_back(static_cast<char>((255 * (total - open) + total / 2) / total));
       }
       kinds.push_back(static_cast<char>(kind | (count >= 0 ? 4 : 0)));
       if (count >= 0) {

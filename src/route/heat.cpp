@@ -52,13 +52,18 @@ PictureGeometry PictureGeometry::Blocks(std::int64_t m, std::int64_t n, std::int
   return g;
 }
 
-void OpenCellsOfBlocks(const Grid& grid, const PictureGeometry& g, std::int64_t row, std::vector<std::int64_t>& open) {
-  open.assign(static_cast<std::size_t>(g.columns), 0);
+void CellsOfBlocks(const Grid& grid, const PictureGeometry& g, std::int64_t row, std::vector<BlockCells>& blocks) {
+  blocks.assign(static_cast<std::size_t>(g.columns), {});
   const auto position = static_cast<std::int64_t>(grid.stride);
-  for (std::int64_t i = row * g.s; i < std::min<std::int64_t>(grid.m, (row + 1) * g.s); ++i) {
+  const std::int64_t first = row * g.s, last = std::min<std::int64_t>(grid.m, first + g.s);
+  for (std::int64_t column = 0; column * g.s < grid.n; ++column) {
+    const std::int64_t width = std::min<std::int64_t>(grid.n, (column + 1) * g.s) - column * g.s;
+    blocks[static_cast<std::size_t>(column)].total = (last - first) * width;
+  }
+  for (std::int64_t i = first; i < last; ++i) {
     const std::uint64_t* words = grid.cells.data() + i * position * static_cast<std::int64_t>(grid.W);
     for (std::int64_t column = 0; column * g.s < grid.n; ++column) {
-      open[static_cast<std::size_t>(column)] +=
+      blocks[static_cast<std::size_t>(column)].open +=
           OpenIn(words, position, column * g.s, std::min<std::int64_t>(grid.n, (column + 1) * g.s));
     }
   }

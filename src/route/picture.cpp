@@ -420,21 +420,19 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
   const std::int32_t largest = heat != nullptr ? heat->largest() : 0;
   if (grid.m == 0 || grid.n == 0) fill(0, 0, kOpenColour);  // the one block of an empty grid
   // Blocks a row of blocks at a time: the open cells of each, then colours.
-  std::vector<std::int64_t> open;
+  std::vector<BlockCells> row_blocks;
   for (std::int64_t row = 0; row * g.s < grid.m; ++row) {
-    const std::int64_t first = row * g.s, last = std::min<std::int64_t>(grid.m, first + g.s);
-    OpenCellsOfBlocks(grid, g, row, open);
+    CellsOfBlocks(grid, g, row, row_blocks);
     for (std::int64_t column = 0; column * g.s < grid.n; ++column) {
-      const std::int64_t cells = (last - first) * (std::min<std::int64_t>(grid.n, (column + 1) * g.s) - column * g.s);
-      const double blocked =
-          1.0 - static_cast<double>(open[static_cast<std::size_t>(column)]) / static_cast<double>(cells);
+      const BlockCells& cells = row_blocks[static_cast<std::size_t>(column)];
+      const double blocked = 1.0 - static_cast<double>(cells.open) / static_cast<double>(cells.total);
       Rgb colour;
       if (heat != nullptr) {
         colour = HeatBlockColour(heat->At(row, column), largest, blocked);
       } else {
         colour = Mix(kOpenColour, kBlockedColour, blocked);
       }
-      if (g.s == 1 && blocked == 0 && colour == kOpenColour && grid.Hash(first, column)) colour = kHashColour;
+      if (g.s == 1 && blocked == 0 && colour == kOpenColour && grid.Hash(row, column)) colour = kHashColour;
       fill(row, column, colour);
     }
   }

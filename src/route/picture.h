@@ -91,9 +91,14 @@ struct PictureGeometry {
   static PictureGeometry Blocks(std::int64_t m, std::int64_t n, std::int64_t most);
 };
 
-// The open cells of each block of blocks row `row`, into `open` (one a
-// block column).
-void OpenCellsOfBlocks(const Grid& grid, const PictureGeometry& g, std::int64_t row, std::vector<std::int64_t>& open);
+// A block's cells: how many are open, of how many it holds (fewer at the
+// grid's last rows and columns).
+struct BlockCells {
+  std::int64_t open = 0, total = 0;
+};
+// The cells of each block of blocks row `row`, into `blocks` (one a block
+// column).
+void CellsOfBlocks(const Grid& grid, const PictureGeometry& g, std::int64_t row, std::vector<BlockCells>& blocks);
 
 // Viridis at t in [0, 1]: the steps it is interpolated between, evenly
 // spaced.
