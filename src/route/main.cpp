@@ -279,12 +279,16 @@ int Run(const Arguments& a, Progress& progress) {
                                    std::to_string(geometry.grid_height()) + " pixels");
   }
   try {
-    if (html) explorer_heat.emplace(explorer_geometry);
+    // The page's blocks are the picture's where both are s x s cells (a
+    // grid of up to 2000 a side, or 10^4 x 10^4 at the default size): one
+    // heat map serves both.
+    if (html && !(heat && geometry.s == explorer_geometry.s)) explorer_heat.emplace(explorer_geometry);
   } catch (const std::bad_alloc&) {
     throw Failure(html->name(), "no memory for the slide counts of " +
                                     std::to_string(explorer_geometry.rows * explorer_geometry.columns) + " cells");
   }
   Sinks counts(heat ? &*heat : nullptr, explorer_heat ? &*explorer_heat : nullptr);
+  const HeatMap* page_heat = explorer_heat ? &*explorer_heat : heat ? &*heat : nullptr;
 
   progress.Phase("searching");
   std::optional<SearchMemory> memory = SearchMemory::For(input_name, grid.m, grid.n);
@@ -331,7 +335,7 @@ int Run(const Arguments& a, Progress& progress) {
     shown.shortest = route.answer.found ? route.answer.V + 1 : -1;
     shown.slides = checked && !checked->no_solution ? checked->slides : shown.shortest;
     if (route.answer.found) shown.goal = route.cells.back();
-    WriteExplorer(grid, explorer_geometry, *explorer_heat, shown, Name(a.input), html->Stream(), html->name());
+    WriteExplorer(grid, explorer_geometry, *page_heat, shown, Name(a.input), html->Stream(), html->name());
   }
   // Every output complete; then devices, then files renamed into place,
   // then standard output.
