@@ -7,8 +7,10 @@
 #include <kordavin/kordavin.h>
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,32 +258,85 @@ Grid Serpentine(int m, int n) {
   return grid;
 }
 
-// What BetweenWaves throws leaves the call; nothing is kept, and the next
-// call answers as if none had been ended (ASan and valgrind see the rest).
-TEST(Library, WhatBetweenWavesThrowsEndsTheCall) {
+// What a hook throws, told apart by type: which one reached the caller.
+struct Stop {};
+enum class Thrown { kStop, kBadAlloc, kInt, kOther, kNothing };
+void ThrowAs(Thrown kind) {
+  if (kind == Thrown::kStop) throw Stop{};
+  if (kind == Thrown::kBadAlloc) throw std::bad_alloc{};
+  throw 7;
+}
+template <class Call>
+Thrown Caught(Call call) {
+  try {
+    call();
+  } catch (const Stop&) {
+    return Thrown::kStop;
+  } catch (const std::bad_alloc&) {
+    return Thrown::kBadAlloc;
+  } catch (int) {
+    return Thrown::kInt;
+  } catch (...) {
+    return Thrown::kOther;
+  }
+  return Thrown::kNothing;
+}
+
+// What BetweenWaves throws leaves the call as it was thrown, whatever its
+// type (a std::bad_alloc of the hook's own is not the grid's memory);
+// nothing is kept, and the next call answers as if none had been ended
+// (ASan and valgrind see the rest).
+TEST(Library, WhatBetweenWavesThrowsEndsTheCallAsThrown) {
   const Grid grid = Serpentine(1101, 1000);
   const std::optional<std::int64_t> answer = kordavin::Solve(grid);
   ASSERT_TRUE(answer);
   int calls = 0;
   EXPECT_EQ(kordavin::Solve(grid, {}, [&] { ++calls; }), answer);
   ASSERT_GT(calls, 100);
-  struct Stop {};
-  for (const int stop_at : {1, 3, calls / 2}) {
-    for (const bool one_thread : {false, true}) {
-      int k = 0;
-      const kordavin::BetweenWaves stop = [&] {
-        if (++k == stop_at) throw Stop{};
-      };
-      EXPECT_THROW(kordavin::Solve(grid, {.one_thread = one_thread}, stop), Stop) << stop_at;
-      k = 0;
-      EXPECT_THROW(kordavin::FindRoute(grid, {.one_thread = one_thread}, stop), Stop) << stop_at;
-      k = 0;
-      EXPECT_THROW(kordavin::SlideCounts(grid, {}, stop), Stop) << stop_at;
+  for (const Thrown kind : {Thrown::kStop, Thrown::kBadAlloc, Thrown::kInt}) {
+    for (const int stop_at : {1, 3, calls / 2}) {
+      for (const bool one_thread : {false, true}) {
+        int k = 0;
+        const kordavin::BetweenWaves stop = [&] {
+          if (++k == stop_at) ThrowAs(kind);
+        };
+        const auto where = ::testing::Message() << "kind " << static_cast<int>(kind) << ", at " << stop_at;
+        EXPECT_EQ(Caught([&] { (void)kordavin::Solve(grid, {.one_thread = one_thread}, stop); }), kind) << where;
+        k = 0;
+        EXPECT_EQ(Caught([&] { (void)kordavin::FindRoute(grid, {.one_thread = one_thread}, stop); }), kind) << where;
+        k = 0;
+        EXPECT_EQ(Caught([&] { (void)kordavin::SlideCounts(grid, {}, stop); }), kind) << where;
+      }
     }
   }
   EXPECT_EQ(kordavin::Solve(grid), answer);
   EXPECT_EQ(static_cast<std::int64_t>(kordavin::FindRoute(grid).size()), *answer + 2);
 }
+
+// A hook that returns a value, as if returning true stopped the search,
+// does not compile; one that returns nothing, or a BetweenWaves, does.
+template <class Hook>
+constexpr bool kEveryCallTakes = requires(const Grid& g, Hook hook, std::span<std::int32_t> counts) {
+  kordavin::Solve(g, kordavin::Options{}, hook);
+  kordavin::FindRoute(g, kordavin::Options{}, hook);
+  kordavin::SlideCounts(g, kordavin::Options{}, hook);
+  kordavin::SlideCounts(g, counts, kordavin::Options{}, hook);
+};
+template <class Hook>
+constexpr bool kNoCallTakes = !requires(const Grid& g, Hook hook) {
+  kordavin::Solve(g, kordavin::Options{}, hook);
+}
+&&!requires(const Grid& g, Hook hook) { kordavin::FindRoute(g, kordavin::Options{}, hook); }
+&&!requires(const Grid& g, Hook hook) { kordavin::SlideCounts(g, kordavin::Options{}, hook); }
+&&!requires(const Grid& g, Hook hook, std::span<std::int32_t> counts) {
+  kordavin::SlideCounts(g, counts, kordavin::Options{}, hook);
+};
+constexpr auto kReturnsNothing = [] {};
+constexpr auto kReturnsTrue = [] { return true; };
+static_assert(kEveryCallTakes<decltype(kReturnsNothing)>);
+static_assert(kEveryCallTakes<kordavin::BetweenWaves>);
+static_assert(kNoCallTakes<decltype(kReturnsTrue)>);
+static_assert(kNoCallTakes<std::function<bool()>>);
 
 TEST(Library, VersionIsTheProgramsVersion) { EXPECT_STREQ(kordavin::Version(), KORDAVIN_VERSION); }
 

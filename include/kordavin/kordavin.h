@@ -32,8 +32,10 @@
 // Ending a call early: the overloads that take a BetweenWaves call it on the
 // calling thread between the waves of their search (SlideCounts also while
 // it first writes its counts, FindRoute while it walks the route back); what
-// it throws (a signal seen, a deadline passed) leaves the call with
-// everything the call allocated given back, and the grid as it was.
+// it throws (a signal seen, a deadline passed) leaves the call as it was
+// thrown, whatever its type, with everything the call allocated given back
+// and the grid as it was. Throwing is the one way to stop: a hook that
+// returns a value does not compile.
 //
 // Cost: a grid keeps 4 bits a cell (8 with '#'). Solve and FindRoute copy
 // those bits and search on the copy, in the time and memory of the
@@ -55,6 +57,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #if defined(__GNUC__)
@@ -140,15 +143,26 @@ struct Options {
 // whose searches take milliseconds at most, are searched without a call.
 using BetweenWaves = std::function<void()>;
 
+// A hook ends its call by throwing, never by what it returns: a hook that
+// returns a value (`[] { return true; }` meant as "stop") would convert to
+// a BetweenWaves and be ignored, so the calls below refuse it at compile
+// time instead.
+template <class Hook>
+concept ReturningHook = std::is_invocable_v<Hook&> && !std::is_void_v<std::invoke_result_t<Hook&>>;
+
 // The fewest slides minus one, or none where no slides reach the last row.
 KORDAVIN_API std::optional<std::int64_t> Solve(const Grid& grid, const Options& options = {});
 KORDAVIN_API std::optional<std::int64_t> Solve(const Grid& grid, const Options& options,
                                                const BetweenWaves& between_waves);
+template <ReturningHook Hook>
+std::optional<std::int64_t> Solve(const Grid& grid, const Options& options, Hook&& between_waves) = delete;
 
 // One shortest route: its start in the first row, each stop, and its goal
 // in the last row (the answer + 2 cells); empty where there is none.
 KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& options = {});
 KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& options, const BetweenWaves& between_waves);
+template <ReturningHook Hook>
+std::vector<Cell> FindRoute(const Grid& grid, const Options& options, Hook&& between_waves) = delete;
 
 // Every cell's slide count, m x n in row order (cell (i, j) at i * n + j):
 // 0 for each cell of the first row (a start, whatever it holds); for every
@@ -160,11 +174,16 @@ KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& option
 // nothing).
 KORDAVIN_API std::vector<std::int32_t> SlideCounts(const Grid& grid, const Options& options = {},
                                                    const BetweenWaves& between_waves = {});
+template <ReturningHook Hook>
+std::vector<std::int32_t> SlideCounts(const Grid& grid, const Options& options, Hook&& between_waves) = delete;
 // The same into `counts`, which must hold m x n entries (Error otherwise):
 // for memory of the caller's, which need not be initialised (the vector's
 // is, a pass more over 4 bytes a cell).
 KORDAVIN_API void SlideCounts(const Grid& grid, std::span<std::int32_t> counts, const Options& options = {},
                               const BetweenWaves& between_waves = {});
+template <ReturningHook Hook>
+void SlideCounts(const Grid& grid, std::span<std::int32_t> counts, const Options& options,
+                 Hook&& between_waves) = delete;
 
 struct RouteCheck {
   bool valid = false;

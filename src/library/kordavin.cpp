@@ -17,6 +17,7 @@
 #include "kordavin/kordavin.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <string>
 #include <utility>
@@ -65,11 +66,21 @@ std::string RowOutsideMessage(const internal::Grid& g, std::int32_t row) {
          " grid";
 }
 
-// Runs `work`, turning the program's failures into Error.
+// What the caller's hook threw, carried through the search past the
+// handlers below (it derives from nothing they catch) and thrown again,
+// as it was, by Guarded.
+struct HookThrew {
+  std::exception_ptr thrown;
+};
+
+// Runs `work`, turning the program's failures into Error; what the
+// caller's hook threw leaves as thrown, whatever its type.
 template <class Work>
 auto Guarded(const internal::Grid& g, Work work) -> decltype(work()) {
   try {
     return work();
+  } catch (const HookThrew& hook) {
+    std::rethrow_exception(hook.thrown);
   } catch (const Failure& e) {
     throw Error(e.what());
   } catch (const internal::RouteOutOfMemory& e) {
@@ -83,7 +94,13 @@ auto Guarded(const internal::Grid& g, Work work) -> decltype(work()) {
 class CallerCheck final : public internal::WaveCheck {
  public:
   explicit CallerCheck(const BetweenWaves& between_waves) : between_waves_(between_waves) {}
-  void Check() override { between_waves_(); }
+  void Check() override {
+    try {
+      between_waves_();
+    } catch (...) {
+      throw HookThrew{std::current_exception()};
+    }
+  }
 
  private:
   const BetweenWaves& between_waves_;
