@@ -3,7 +3,9 @@
 //
 // Contract: SolveMany(grids, threads) (GIL held; threads >= 1) returns
 // solve(grid) for each grid of the iterable, in order. The calling thread
-// reads the grids (which needs the GIL) in chunks of a few dozen and hands
+// reads the grids (which needs the GIL) in chunks of a few dozen, each as
+// it is yielded, into memory of the batch's own (GridSource::Hold::kCopies:
+// a caller's buffer may be refilled for the next grid), and hands
 // each to a pool of `threads` workers, which pack and solve them without
 // the GIL, each grid on one thread; the chunks read and solved overlap, and
 // a chunk's Python objects are let go soon after it is solved, while they

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "python/numpy_gate.h"
+
 namespace kordavin::python {
 namespace {
 
@@ -79,6 +81,25 @@ std::string_view BytesOf(py::handle text) {
   return std::string_view(utf8, static_cast<std::size_t>(size));
 }
 
+GridBox* BoxOf(py::handle object) {
+  if (!py::isinstance<GridBox>(object)) return nullptr;
+  // pybind11 gives a method of an instance whose holder was never made a
+  // GridBox of fresh, uninitialised memory: looked at here first.
+  auto* const instance = reinterpret_cast<py::detail::instance*>(object.ptr());
+  const py::detail::value_and_holder box = instance->get_value_and_holder(py::detail::get_type_info(typeid(GridBox)));
+  if (!box.holder_constructed()) {
+    throw py::type_error(
+        "this kordavin.Grid was made by __new__ alone and holds no grid: make it with kordavin.Grid(cells)");
+  }
+  return box.value_ptr<GridBox>();
+}
+
+GridBox& SelfBox(py::handle self) {
+  GridBox* const box = BoxOf(self);
+  if (box == nullptr) throw py::type_error("expected a kordavin.Grid, not " + TypeName(self));
+  return *box;
+}
+
 GridSource::GridSource(GridSource&& other) noexcept
     : kind_(other.kind_),
       hold_(other.hold_),
@@ -112,10 +133,10 @@ GridSource GridSource::Of(py::handle grid, Hold hold) {
   // iterables last, after the forms that are iterable too.
   if (PyList_Check(o) || PyTuple_Check(o)) {  // NOLINT(bugprone-branch-clone)
     s.ReadRows(grid);
-  } else if (py::isinstance<GridBox>(grid)) {
+  } else if (GridBox* const box = BoxOf(grid)) {
     s.kind_ = Kind::kBox;
     s.held_.push_back(py::reinterpret_borrow<py::object>(grid));
-    s.box_ = &grid.cast<GridBox&>();
+    s.box_ = box;
     s.box_->readers.fetch_add(1);
     s.cells_ = std::int64_t{s.box_->grid.rows()} * s.box_->grid.columns();
     s.columns_ = s.box_->grid.columns();
@@ -127,6 +148,7 @@ GridSource GridSource::Of(py::handle grid, Hold hold) {
     std::string_view text;
     const std::string name = PyByteArray_Check(o) ? "bytearray" : "memoryview";
     s.HoldBuffer(grid, text, name);
+    if (hold == Hold::kCopies) text = s.CopyOut(text);
     s.ReadTextBytes(text.data(), text.size(), name.c_str());
   } else if (IsArrayLike(grid)) {
     s.ReadArray(grid);
@@ -158,6 +180,13 @@ void GridSource::HoldBuffer(py::handle object, std::string_view& view, const std
   }
   view = std::string_view(static_cast<const char*>(buffer->buf), static_cast<std::size_t>(buffer->len));
   buffers_.push_back(std::move(buffer));
+}
+
+std::string_view GridSource::CopyOut(std::string_view bytes) {
+  copied_.assign(bytes.begin(), bytes.end());
+  for (const std::unique_ptr<Py_buffer>& buffer : buffers_) PyBuffer_Release(buffer.get());
+  buffers_.clear();
+  return std::string_view(copied_.data(), copied_.size());
 }
 
 void GridSource::ReadRows(py::handle iterable) {
@@ -257,21 +286,14 @@ void GridSource::ReadRows(py::handle iterable) {
 }
 
 void GridSource::ReadArray(py::handle array_like) {
-  // NumPy itself only where the object is not an array already, or not one
-  // that can be read in place.
-  auto numpy = [&] {
-    try {
-      return py::module_::import("numpy");
-    } catch (const py::error_already_set&) {
-      throw py::type_error("a grid given as " + TypeName(array_like) + " is read as an array, which needs NumPy");
-    }
-  };
+  NeedNumpy(("a grid given as " + TypeName(array_like) + " (read as an array)").c_str());
+  const py::module_ numpy = py::module_::import("numpy");
   py::object array;
   if (py::isinstance<py::array>(array_like)) {
     array = py::reinterpret_borrow<py::object>(array_like);
   } else {
     try {
-      array = numpy().attr("asarray")(array_like);
+      array = numpy.attr("asarray")(array_like);
     } catch (py::error_already_set& e) {
       if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_TypeError)) throw;
       throw py::type_error("a grid given as " + TypeName(array_like) +
@@ -304,13 +326,21 @@ void GridSource::ReadArray(py::handle array_like) {
   const bool native = dtype.itemsize() == 1 || dtype.attr("isnative").cast<bool>();
   const bool in_place = (a.flags() & py::array::c_style) != 0 && (a.flags() & kAligned) != 0 && native;
   const py::array contiguous =
-      in_place ? a : py::array(numpy().attr("require")(a, dtype.attr("newbyteorder")("="), "CA"));
-  held_.push_back(contiguous);
+      in_place ? a : py::array(numpy.attr("require")(a, dtype.attr("newbyteorder")("="), "CA"));
   m_ = a.shape(0);
   n_ = a.shape(1);
   cells_ = m_ * n_;
   columns_ = n_;
   const auto* data = static_cast<const char*>(contiguous.data());
+  // NumPy's array of a list (the rows of a list of lists) is new; any
+  // other may be the caller's memory, which it may refill for its next
+  // grid before this one is solved.
+  const bool fresh = !in_place || PyList_Check(array_like.ptr());
+  if (hold_ == Hold::kCopies && !fresh) {
+    data = CopyOut(std::string_view(data, static_cast<std::size_t>(contiguous.nbytes()))).data();
+  } else {
+    held_.push_back(contiguous);
+  }
   if (kind == 'S') {  // a byte a cell, read in place
     kind_ = Kind::kRows;
     rows_.reserve(static_cast<std::size_t>(m_));

@@ -58,6 +58,13 @@ struct GridBox {
   std::atomic<int> readers{0};
 };
 
+// The GridBox of `object`, or null where it is no kordavin.Grid. A Grid
+// made by __new__ alone, whose __init__ never ran, holds no GridBox: a
+// TypeError, never a read of memory that holds none.
+GridBox* BoxOf(py::handle object);
+// The same for `self`, which must be a kordavin.Grid.
+GridBox& SelfBox(py::handle self);
+
 // The cell that a character of a row stands for: '1' blocked and '#' as
 // they are, anything else open ('0').
 inline char CellOfCharacter(std::uint32_t c) { return c == '1' || c == '#' ? static_cast<char>(c) : '0'; }
@@ -69,7 +76,10 @@ class GridSource {
   // How rows are held: the row objects themselves, their bytes read in
   // place (a single call); or copies of their bytes, the objects let go at
   // once (a batch, whose workers on other processors would otherwise share
-  // every row object's cache line with the calling thread).
+  // every row object's cache line with the calling thread, and whose
+  // caller may refill a buffer for its next grid before this one is
+  // solved: with kCopies an array, bytearray or memoryview is copied too,
+  // but for an array that NumPy made of a list, which is the source's own).
   enum class Hold { kViews, kCopies };
   // Reads `grid` (GIL held). TypeError for an object that is no grid.
   static GridSource Of(py::handle grid, Hold hold = Hold::kViews);
@@ -101,6 +111,9 @@ class GridSource {
   void ReadArray(py::handle array_like);
   void ReadTextBytes(const char* data, std::size_t size, const char* name);
   void HoldBuffer(py::handle object, std::string_view& view, const std::string& what);
+  // Hold::kCopies: `bytes` (the whole grid's) copied into copied_, the
+  // buffer exports let go; the copy's view.
+  std::string_view CopyOut(std::string_view bytes);
   kordavin::Grid PackCodes() const;
 
   Kind kind_ = Kind::kRows;

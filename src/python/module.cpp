@@ -31,6 +31,7 @@
 
 #include "python/batch.h"
 #include "python/grid_source.h"
+#include "python/numpy_gate.h"
 #include "python/signal_watch.h"
 
 namespace py = pybind11;
@@ -104,9 +105,12 @@ py::object RouteList(const std::vector<kordavin::Cell>& cells) {
   return route;
 }
 
+// A route given as pairs; reading millions of them takes a second, so
+// signals are looked at as they are read.
 std::vector<kordavin::Cell> RouteOf(py::handle route) {
   std::vector<kordavin::Cell> cells;
   for (const py::handle item : py::iter(route)) {
+    if (cells.size() % 65536 == 65535 && PyErr_CheckSignals() != 0) throw py::error_already_set();
     std::tuple<std::int64_t, std::int64_t> pair;
     try {
       pair = item.cast<std::tuple<std::int64_t, std::int64_t>>();
@@ -143,11 +147,30 @@ py::tuple Check(py::handle grid, py::handle route) {
   return py::make_tuple(check.valid, check.slides, check.fault);
 }
 
+// A NumPy array of the grid's shape, not initialised, for `what` (its
+// entries); memory that NumPy cannot have is a kordavin.Error that says
+// so as the programs do, not NumPy's MemoryError.
+template <class T>
+py::array_t<T> ArrayOf(const kordavin::Grid& g, const char* what) {
+  try {
+    return py::array_t<T>({py::ssize_t{g.rows()}, py::ssize_t{g.columns()}});
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_MemoryError)) throw;
+    const double mb = static_cast<double>(g.rows()) * static_cast<double>(g.columns()) * sizeof(T) / 1e6;
+    throw kordavin::Error("grid: " + std::string(what) + " of the grid of " + std::to_string(g.rows()) + " x " +
+                          std::to_string(g.columns()) + " cells (" +
+                          (sizeof(T) == 1 ? std::string("a byte") : std::to_string(sizeof(T)) + " bytes") +
+                          " a cell: " + std::to_string(static_cast<std::int64_t>(mb + 1)) +
+                          " MB) do not fit in memory");
+  }
+}
+
 py::array_t<std::int32_t> SlideCountMap(py::handle grid) {
   GridSource source = GridSource::Of(grid);
   const kordavin::Grid& g = Packed(source);
+  NeedNumpy("slide_counts");
   // NumPy's memory, untouched: the counts are its first writes.
-  py::array_t<std::int32_t> counts({py::ssize_t{g.rows()}, py::ssize_t{g.columns()}});
+  py::array_t<std::int32_t> counts = ArrayOf<std::int32_t>(g, "the slide counts");
   const std::span<std::int32_t> out(counts.mutable_data(), static_cast<std::size_t>(counts.size()));
   Searched(source, [out](const kordavin::Grid& packed, const kordavin::BetweenWaves& between_waves) {
     kordavin::SlideCounts(packed, out, {}, between_waves);
@@ -158,8 +181,7 @@ py::array_t<std::int32_t> SlideCountMap(py::handle grid) {
 
 // ---- kordavin.Grid
 
-std::pair<std::int32_t, std::int32_t> CellIndex(const GridBox& box, py::handle index) {
-  const kordavin::Grid& g = box.grid;
+std::pair<std::int32_t, std::int32_t> CellIndex(const kordavin::Grid& g, py::handle index) {
   std::int64_t i = 0, j = 0;
   try {
     std::tie(i, j) = index.cast<std::tuple<std::int64_t, std::int64_t>>();
@@ -243,17 +265,23 @@ PYBIND11_MODULE(_kordavin, m) {
                              [&] { return std::make_unique<GridBox>(source.Take()); });
            }),
            py::arg("cells") = py::tuple())
-      .def_property_readonly("rows", [](const GridBox& b) { return b.grid.rows(); })
-      .def_property_readonly("columns", [](const GridBox& b) { return b.grid.columns(); })
-      .def_property_readonly("shape", [](const GridBox& b) { return py::make_tuple(b.grid.rows(), b.grid.columns()); })
+      .def_property_readonly("rows", [](py::handle self) { return SelfBox(self).grid.rows(); })
+      .def_property_readonly("columns", [](py::handle self) { return SelfBox(self).grid.columns(); })
+      .def_property_readonly("shape",
+                             [](py::handle self) {
+                               const kordavin::Grid& g = SelfBox(self).grid;
+                               return py::make_tuple(g.rows(), g.columns());
+                             })
       .def("__getitem__",
-           [](const GridBox& b, py::handle index) {
-             const auto [i, j] = CellIndex(b, index);
-             return CodeOf(b.grid.At(i, j));
+           [](py::handle self, py::handle index) {
+             const kordavin::Grid& g = SelfBox(self).grid;
+             const auto [i, j] = CellIndex(g, index);
+             return CodeOf(g.At(i, j));
            })
       .def("__setitem__",
-           [](GridBox& b, py::handle index, py::handle value) {
-             const auto [i, j] = CellIndex(b, index);
+           [](py::handle self, py::handle index, py::handle value) {
+             GridBox& b = SelfBox(self);
+             const auto [i, j] = CellIndex(b.grid, index);
              const char cell = CellOf(value);
              if (b.readers.load() > 0) {
                throw py::buffer_error("a kordavin.Grid cannot change while a search reads it");
@@ -262,9 +290,10 @@ PYBIND11_MODULE(_kordavin, m) {
            })
       .def(
           "to_numpy",
-          [](const GridBox& b) {
-            const kordavin::Grid& g = b.grid;
-            py::array_t<std::uint8_t> codes({g.rows(), g.columns()});
+          [](py::handle self) {
+            const kordavin::Grid& g = SelfBox(self).grid;
+            NeedNumpy("Grid.to_numpy");
+            py::array_t<std::uint8_t> codes = ArrayOf<std::uint8_t>(g, "the cell codes");
             std::uint8_t* out = codes.mutable_data();
             for (std::int32_t i = 0; i < g.rows(); ++i) {
               const std::string row = g.Row(i);
@@ -274,14 +303,16 @@ PYBIND11_MODULE(_kordavin, m) {
           },
           "The cell codes, a uint8 array (kordavin.Grid.to_numpy).")
       .def("__eq__",
-           [](const GridBox& a, py::handle b) -> py::object {
-             if (!py::isinstance<GridBox>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-             return py::bool_(a.grid == b.cast<const GridBox&>().grid);
+           [](py::handle self, py::handle other) -> py::object {
+             const GridBox& a = SelfBox(self);
+             const GridBox* const b = BoxOf(other);
+             if (b == nullptr) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+             return py::bool_(a.grid == b->grid);
            })
-      .def("__repr__", [](const GridBox& b) { return ReprOf(b.grid); })
+      .def("__repr__", [](py::handle self) { return ReprOf(SelfBox(self).grid); })
       .def("__reduce__",
            [](py::handle self) {
-             return py::make_tuple(py::type::of(self), py::make_tuple(TextOf(self.cast<const GridBox&>().grid)));
+             return py::make_tuple(py::type::of(self), py::make_tuple(TextOf(SelfBox(self).grid)));
            })
       .attr("__hash__") = py::none();
 

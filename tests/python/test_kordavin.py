@@ -416,6 +416,151 @@ def test_two_threads_at_once_give_the_same_answers():
         assert [results[name][k] for k in range(len(grids))] == alone, "seed %d" % seed
 
 
+FIRST_CALLS = """
+import sys, threading
+import kordavin
+assert "numpy" not in sys.modules
+call = {
+    "slide_counts": lambda: kordavin.slide_counts(["000", "110", "000"]),
+    "to_numpy": lambda: kordavin.Grid(["000", "110"]).to_numpy(),
+    "list of lists": lambda: kordavin.solve([[0, 0, 0], [1, 1, 0], [0, 0, 0]]),
+}[sys.argv[1]]
+threads = [threading.Thread(target=call) for _ in range(int(sys.argv[2]))]
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+print("done")
+"""
+
+
+# Threads whose first call is one that needs NumPy, before anything imported
+# it: the process once hung for good (pybind11 set up its NumPy table
+# inside a static whose import let the GIL go).
+@pytest.mark.parametrize("call", ["slide_counts", "to_numpy", "list of lists"])
+@pytest.mark.parametrize("threads", [2, 4])
+def test_threads_whose_first_call_needs_numpy_do_not_hang(call, threads):
+    for attempt in range(3):
+        try:
+            run = subprocess.run([sys.executable, "-c", FIRST_CALLS, call, str(threads)], capture_output=True,
+                                 text=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            pytest.fail("%s on %d threads hung (attempt %d)" % (call, threads, attempt))
+        assert run.returncode == 0 and run.stdout == "done\n", run.stderr
+
+
+NO_NUMPY = """
+import sys
+class Hidden:
+    def find_spec(self, name, path=None, target=None):
+        if name == "numpy" or name.startswith("numpy."):
+            raise ModuleNotFoundError("No module named 'numpy' (hidden by the test)", name=name)
+sys.meta_path.insert(0, Hidden())
+import kordavin
+assert kordavin.solve(["0000", "1110", "0000", "0111"]) == 2  # rows need no NumPy
+for call in (lambda: kordavin.slide_counts(["00", "00"]), lambda: kordavin.Grid(["00"]).to_numpy(),
+             lambda: kordavin.solve([[0, 0], [0, 0]])):
+    try:
+        call()
+        print("no error")
+    except ModuleNotFoundError as e:
+        print(e)
+"""
+
+
+def test_without_numpy_the_calls_that_need_it_say_so():
+    run = subprocess.run([sys.executable, "-c", NO_NUMPY], capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines() == [
+        "slide_counts needs NumPy: No module named 'numpy' (hidden by the test)",
+        "Grid.to_numpy needs NumPy: No module named 'numpy' (hidden by the test)",
+        "a grid given as list (read as an array) needs NumPy: No module named 'numpy' (hidden by the test)",
+    ]
+
+
+# What a generator yields is read when solve_many reads it, not later: a
+# generator that refills one buffer for every grid once gave answers of
+# later grids. Every form whose memory the caller may reuse: NumPy arrays
+# of each layout, bytearray rows, bytearray and memoryview text.
+def refilled(kind, grids):
+    m, n = grids[0].shape
+    text = lambda g: b"%d %d\n" % (m, n) + b"\n".join(bytes(48 + c for c in row) for row in g.tolist()) + b"\n"
+    if kind in ("uint8 C", "uint8 F", "int32 strided", "bool", "S1"):
+        dtype = {"uint8 C": np.uint8, "uint8 F": np.uint8, "int32 strided": np.int32, "bool": bool, "S1": "S1"}[kind]
+        base = np.zeros((m, 2 * n) if kind == "int32 strided" else (m, n), dtype=dtype,
+                       order="F" if kind == "uint8 F" else "C")
+        buf = base[:, ::2] if kind == "int32 strided" else base
+        for g in grids:
+            buf[...] = g.astype("S1") if kind == "S1" else g  # S1: b"0", b"1"
+            yield buf
+    elif kind == "bytearray rows":
+        rows = [bytearray(n) for _ in range(m)]
+        for g in grids:
+            for row, values in zip(rows, g.tolist()):
+                row[:] = bytes(48 + c for c in values)
+            yield rows
+    else:
+        buf = bytearray()
+        for g in grids:
+            buf[:] = text(g)
+            yield buf if kind == "bytearray text" else memoryview(buf)
+
+
+@pytest.mark.parametrize("kind", ["uint8 C", "uint8 F", "int32 strided", "bool", "S1", "bytearray rows",
+                                  "bytearray text", "memoryview text"])
+@pytest.mark.parametrize("threads", [1, 4])
+def test_solve_many_reads_each_grid_before_the_next_refills_it(kind, threads):
+    seed = 17
+    rng = np.random.default_rng(seed)
+    # Grids large enough in all for the pool: 300 x 1200 cells.
+    grids = [(rng.random((30, 40)) < 0.45).astype(np.uint8) for _ in range(300)]
+    want = [kordavin.solve(g) for g in grids]
+    assert len(set(want)) > 1, "seed %d: every grid has one answer" % seed
+    got = kordavin.solve_many(refilled(kind, grids), threads=threads)
+    wrong = [k for k in range(len(grids)) if got[k] != want[k]]
+    assert not wrong, "seed %d, %s: grid %d answered %s, not %s" % (seed, kind, wrong[0], got[wrong[0]], want[wrong[0]])
+
+
+# A Grid made by __new__ alone never ran __init__: every use is a TypeError,
+# never a read of memory that holds no grid.
+@pytest.mark.parametrize("use", [
+    lambda g: kordavin.solve(g), lambda g: kordavin.route(g), lambda g: kordavin.slide_counts(g),
+    lambda g: kordavin.check(g, "0\n"), lambda g: kordavin.solve_many([g]), lambda g: repr(g), lambda g: g == g,
+    lambda g: kordavin.Grid(["0"]) == g, lambda g: g.to_numpy(), lambda g: g.rows, lambda g: g.shape,
+    lambda g: g[0, 0], lambda g: g.__setitem__((0, 0), 1), lambda g: pickle.dumps(g), lambda g: kordavin.Grid(g),
+])
+def test_a_grid_whose_init_never_ran_is_refused(use):
+    grid = kordavin.Grid.__new__(kordavin.Grid)
+    with pytest.raises(TypeError, match=r"made by __new__ alone and holds no grid"):
+        use(grid)
+
+
+MEMORY = """
+import resource, sys
+import numpy, kordavin
+grid = kordavin.Grid(numpy.zeros((30000, 30000), numpy.uint8))  # 450 MB of bits
+# Room for 600 MB more: less than a byte a cell.
+with open("/proc/self/status") as f:
+    size = next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmSize:"))
+resource.setrlimit(resource.RLIMIT_AS, (size + (600 << 20), resource.RLIM_INFINITY))
+for call in (lambda: kordavin.slide_counts(grid), lambda: grid.to_numpy()):
+    try:
+        call()
+        print("no error")
+    except kordavin.Error as e:
+        print(e)
+"""
+
+
+def test_counts_that_do_not_fit_in_memory_are_an_error_that_says_so():
+    run = subprocess.run([sys.executable, "-c", MEMORY], capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines() == [
+        "grid: the slide counts of the grid of 30000 x 30000 cells (4 bytes a cell: 3601 MB) do not fit in memory",
+        "grid: the cell codes of the grid of 30000 x 30000 cells (a byte a cell: 901 MB) do not fit in memory",
+    ]
+
+
 INTERRUPTED = """
 import os, signal, sys, threading, time
 import kordavin
@@ -425,6 +570,8 @@ call = {
     "route": lambda: kordavin.route(grid),
     "slide_counts": lambda: kordavin.slide_counts(grid),
     "solve_many": lambda: kordavin.solve_many([grid, grid, grid], threads=2),
+    # A route of pairs, read cell by cell: most of its time is the reading.
+    "check": lambda: kordavin.check(grid, [(0, 0)] * 10_000_000),
 }[sys.argv[2]]
 sent = []
 def interrupt():
@@ -442,7 +589,7 @@ print("then", kordavin.solve(["00", "00"]))
 
 
 @needs_gen
-@pytest.mark.parametrize("call", ["solve", "route", "slide_counts", "solve_many"])
+@pytest.mark.parametrize("call", ["solve", "route", "slide_counts", "solve_many", "check"])
 def test_ctrl_c_ends_a_long_call_with_keyboard_interrupt(call, tmp_path):
     # A turn at every cell: 2 seconds and more of search, whatever the call.
     grid = tmp_path / "zigzag.in"

@@ -313,9 +313,11 @@ def slide_counts(grid: Any) -> "numpy.ndarray":
 def solve_many(grids: Iterable[Any], *, threads: Optional[int] = None) -> list[Optional[int]]:
     """The answers of many grids, in order, solved on a pool of threads.
 
-    The grids are read first (each in any form of the package's docstring),
-    then solved with the GIL released once for the whole batch, each on one
-    thread.
+    Each grid (in any form of the package's docstring) is read when the
+    iterable yields it, its cells copied where the caller may change them
+    (a NumPy array, a bytearray, a memoryview), so a generator may refill
+    one buffer for every grid; the grids are solved with the GIL released,
+    each on one thread, while the next ones are read.
 
     Parameters
     ----------
