@@ -14,6 +14,7 @@
 
 #include "grids.h"
 #include "route/picture.h"
+#include "route/utf8.h"
 #include "search/slide_walk.h"
 
 #if KORDAVIN_PICTURES
@@ -148,6 +149,63 @@ TEST(Picture, HeatColoursReachedCellsByTheirCount) {
   EXPECT_EQ(png.At(d->X(3) - 8, d->Y(2) - 8), Viridis(1));    // (2, 3)
   EXPECT_EQ(centre(4, 4), kOpenColour);                       // not reached
   EXPECT_EQ(centre(1, 0), kBlockedColour);
+}
+
+// A grid of one row is its own first row: every open start is at 0
+// slides, in the colour of 0, as the slide counts have it (and not white, as if never
+// reached), with an answer or without.
+TEST(Picture, AOneRowGridShowsItsStartsAtZeroSlides) {
+  for (const std::string& row : {std::string("0010#0"), std::string("0"), std::string("1#1")}) {
+    SCOPED_TRACE(row);
+    const auto n = static_cast<std::int32_t>(row.size());
+    const auto d = Draw(InstanceText({row}, 1, n), 100, true, "caption", false);
+    const Png png(d->path);
+    ASSERT_TRUE(png.ok());
+    for (std::int32_t j = 0; j < n; ++j) {
+      // A start whatever it holds: a '#' too, as in the first row of a
+      // taller grid; a blocked one is drawn blocked.
+      const Rgb want = row[static_cast<std::size_t>(j)] == '1' ? kBlockedColour : Viridis(0);
+      EXPECT_EQ(png.At(d->X(j), d->Y(0)), want) << "column " << j;
+    }
+  }
+}
+
+// The caption shows a UTF-8 name as its characters, cut between whole
+// characters where it wraps; a byte that is not UTF-8, or a control
+// character, shows as '?'.
+TEST(Picture, TheCaptionShowsUtf8NamesAndEscapesOtherBytes) {
+  struct Case {
+    std::string caption, drawn;
+  };
+  const std::string long_name =
+      "grille-" + std::string(60, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9" + std::string(60, 'y') + ".in";
+  for (const Case& c : std::vector<Case>{
+           {"grille-\xc3\xa9.in: 5 x 5", "grille-\xc3\xa9.in: 5 x 5"},
+           {"\xe6\x97\xa5\xe6\x9c\xac.in \xf0\x9f\x98\x80", "\xe6\x97\xa5\xe6\x9c\xac.in \xf0\x9f\x98\x80"},
+           {"bad-\xff.in", "bad-?.in"},
+           {"cut-\xc3.in", "cut-?.in"},
+           {"overlong-\xc0\xaf.in", "overlong-??.in"},
+           {"tab\there", "tab?here"},
+       }) {
+    SCOPED_TRACE(c.drawn);
+    const auto d = Draw(kMaze, 300, false, c.caption);
+    std::string drawn;
+    for (const std::string& line : d->layout.caption) drawn += line;
+    EXPECT_EQ(drawn, c.drawn);
+  }
+  // A name wider than the picture wraps, each line whole characters.
+  const auto d = Draw(kMaze, 100, false, long_name);
+  ASSERT_GT(d->layout.caption.size(), 1u);
+  std::string joined;
+  for (const std::string& line : d->layout.caption) {
+    for (std::size_t at = 0; at < line.size();) {
+      const Character ch = NextCharacter(line, at);
+      EXPECT_TRUE(ch.valid) << line;
+      at += ch.length;
+    }
+    joined += line;
+  }
+  EXPECT_EQ(joined, long_name);
 }
 
 // 300 x 300 cells into 100 pixels: blocks of 3 x 3 cells. The left third

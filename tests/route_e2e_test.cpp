@@ -7,6 +7,7 @@
 // length checked in bounded memory, and the progress line on a terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -248,6 +249,13 @@ TEST(RouteEndToEnd, FailuresNameTheFileAndExitTwo) {
       {"-o no/such/route.txt", "/dev/null",
        "kordavin-route: no/such/route.txt: cannot open: No such file or directory\n"},
       {"-o /dev/full", "/dev/null", "kordavin-route: /dev/full: cannot write: No space left on device\n"},
+      // A file that exists, in a folder that takes no new file: root may
+      // write it, but not beside it.
+      {"--html /proc/version", "/dev/null",
+       access("/proc/version", W_OK) == 0
+           ? "kordavin-route: /proc/version: cannot create the temporary file to write it in /proc: "
+             "No such file or directory\n"
+           : "kordavin-route: /proc/version: cannot open: Permission denied\n"},
   };
   for (const Case& c : cases) {
     const Outcome r = Route(d, c.args, c.input);

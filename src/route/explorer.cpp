@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "route/utf8.h"
+
 namespace kordavin::internal {
 
 extern const char kExplorerPage[];  // route/explorer.html, built in
@@ -57,16 +59,28 @@ std::string Base64(const std::string& bytes) {
 
 // A JSON string that is also safe inside a script element: every byte
 // outside printable ASCII, and each of " \ < > &, as \u00XX.
+// A JSON string of ASCII alone: a UTF-8 character as its code point (two
+// escapes, a surrogate pair, past U+FFFF); a byte that is not UTF-8, and
+// the characters that could end the script element, as \u00XX of the
+// byte itself.
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
+  auto escape = [&out](std::uint32_t unit) {
+    char code[8];
+    std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(unit));
+    out += code;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const Character c = NextCharacter(text, at);
+    at += c.length;
+    if (c.code >= 0x10000) {
+      escape(0xD800 + ((c.code - 0x10000) >> 10));
+      escape(0xDC00 + ((c.code - 0x10000) & 0x3FF));
+    } else if (c.code < 0x20 || c.code >= 0x7f || c.code == '"' || c.code == '\\' || c.code == '<' || c.code == '>' ||
+               c.code == '&') {
+      escape(c.code);
     } else {
-      out.push_back(ch);
+      out.push_back(static_cast<char>(c.code));
     }
   }
   return out + "\"";
@@ -94,7 +108,12 @@ void WriteExplorer(const Grid& grid, const PictureGeometry& g, const HeatMap& he
     if (g.s > 1) CellsOfBlocks(grid, g, row, blocks);
     for (std::int64_t column = 0; column < columns; ++column) {
       std::int64_t count = heat.At(row, column);
-      if (route.shortest >= 0 && g.s == 1 && route.goal.i == row && route.goal.j == column) count = route.shortest;
+      // The goal, reached by the last slide, shows that slide's count; but
+      // in a grid of one row it is a start too, and shows 0, as the slide
+      // counts have it.
+      if (route.shortest >= 0 && g.s == 1 && grid.m > 1 && route.goal.i == row && route.goal.j == column) {
+        count = route.shortest;
+      }
       int kind = 0;
       if (g.s == 1) {
         kind = !grid.Open(row, column) ? 1 : grid.Hash(row, column) ? 2 : 0;

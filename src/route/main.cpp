@@ -305,7 +305,10 @@ int Run(const Arguments& a, Progress& progress) {
   memory.reset();
 
   std::vector<Position> drawn = route.cells;
-  std::string caption = route.answer.found ? std::to_string(route.answer.V + 1) + " slides" : "NO SOLUTION";
+  // "1 slide", "3 slides": the caption's words (the lines on stdout keep
+  // "K slides" for the scripts that read them).
+  auto slides = [](std::int64_t k) { return std::to_string(k) + (k == 1 ? " slide" : " slides"); };
+  std::string caption = route.answer.found ? slides(route.answer.V + 1) : "NO SOLUTION";
   progress.Phase("writing");
   if (checked) {
     const std::string shortest = route.answer.found ? std::to_string(route.answer.V + 1) : "NO SOLUTION";
@@ -315,8 +318,9 @@ int Run(const Arguments& a, Progress& progress) {
       }
       std::fputs("valid: NO SOLUTION\n", text.Stream());
     } else {
-      caption = std::to_string(checked->slides) + " slides (shortest: " + shortest + ")";
-      std::fprintf(text.Stream(), "valid: %s\n", caption.c_str());
+      std::fprintf(text.Stream(), "valid: %lld slides (shortest: %s)\n", static_cast<long long>(checked->slides),
+                   shortest.c_str());
+      caption = slides(checked->slides) + " (shortest: " + shortest + ")";
       drawn = std::move(checked->cells);
     }
   } else {

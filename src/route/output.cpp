@@ -111,6 +111,7 @@ bool Output::is_stdout() const { return state_->is_stdout; }
 
 Output Output::Open(const std::string& arg, const std::string& stdout_name) {
   auto s = std::make_unique<State>();
+  bool exists = false;
   if (arg == "-") {
     s->name = stdout_name;
     s->is_stdout = s->direct = true;
@@ -118,6 +119,7 @@ Output Output::Open(const std::string& arg, const std::string& stdout_name) {
     s->name = arg;
     struct stat st {};
     if (stat(arg.c_str(), &st) == 0) {
+      exists = true;
       if (S_ISDIR(st.st_mode)) Fail(arg, "cannot open", EISDIR);
       if (access(arg.c_str(), W_OK) != 0) Fail(arg, "cannot open", errno);
       s->direct = !S_ISREG(st.st_mode);
@@ -148,7 +150,14 @@ Output Output::Open(const std::string& arg, const std::string& stdout_name) {
     while (slot < kSlotCount && g_armed[slot] != 0) ++slot;
     if (slot == kSlotCount) throw std::logic_error("more outputs than slots for their temporary files");
     const int fd = mkstemp(pattern.data());
-    if (fd < 0) Fail(arg, "cannot open", errno);
+    // The output is written beside its target, then renamed onto it: a
+    // folder that takes no new file fails here, and says so, for a
+    // target that may well exist (a file of /proc, say).
+    if (fd < 0) {
+      const int error = errno;
+      if (!exists) Fail(arg, "cannot open", error);
+      Fail(arg, ("cannot create the temporary file to write it in " + folder.string()).c_str(), error);
+    }
     std::memcpy(g_paths[slot], pattern.c_str(), pattern.size() + 1);
     g_armed[slot] = 1;
     s->slot = slot;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <numbers>
 
+#include "route/utf8.h"
+
 namespace kordavin::internal {
 namespace {
 
@@ -75,12 +77,16 @@ constexpr double kLabelPixels = 12;
 constexpr double kSwatch = 13;  // a key's swatch, and the bar's height
 constexpr Rgb kTextColour{20, 20, 20};
 
-// Text that cairo can draw whatever the bytes: non-ASCII bytes (a file
-// name may hold any) become '?', so a line is never invalid UTF-8.
+// Text that cairo can draw whatever the bytes: UTF-8 characters as they
+// are, a byte that is not UTF-8 (a file name may hold any) or a control
+// character as '?', so a line is never invalid UTF-8.
 std::string Printable(const std::string& text) {
-  std::string s = text;
-  for (char& c : s) {
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+  std::string s;
+  for (std::size_t at = 0; at < text.size();) {
+    const Character c = NextCharacter(text, at);
+    const bool shown = c.valid && c.code >= 0x20 && c.code != 0x7f && !(c.code >= 0x80 && c.code < 0xA0);
+    s.append(shown ? text.substr(at, c.length) : "?");
+    at += c.length;
   }
   return s;
 }
@@ -173,9 +179,16 @@ class Typesetter {
       }
       if (!line.empty()) lines.push_back(line);
       line.clear();
-      while (!fits(word)) {  // a word wider than a line: cut where it fills one
-        std::size_t cut = 1;
-        while (cut < word.size() && fits(word.substr(0, cut + 1))) ++cut;
+      // A word wider than a line: cut where it fills one, between whole
+      // characters (the text is UTF-8: a cut never splits one).
+      auto next = [&word](std::size_t at) {
+        do ++at;
+        while (at < word.size() && (static_cast<unsigned char>(word[at]) & 0xC0) == 0x80);
+        return at;
+      };
+      while (!fits(word)) {
+        std::size_t cut = next(0);
+        while (cut < word.size() && fits(word.substr(0, next(cut)))) cut = next(cut);
         lines.push_back(word.substr(0, cut));
         word.erase(0, cut);
       }
@@ -204,6 +217,7 @@ struct Mark {
 };
 struct Band {
   std::vector<Line> lines;
+  std::vector<std::string> caption;  // the caption's lines, as drawn
   std::vector<Mark> marks;
   double height = 0;
 };
@@ -222,7 +236,9 @@ Band LayOutBand(const Typesetter& type, double width, double scale, const std::s
       y += type.LineHeight(size);
     }
   };
+  const std::size_t caption_from = band.lines.size();
   text(Printable(caption), kCaptionPixels * scale);
+  for (std::size_t k = caption_from; k < band.lines.size(); ++k) band.caption.push_back(band.lines[k].text);
   if (heat != nullptr) {
     y += 4 * scale;
     // The search ends in the wave that reaches the goal, so the largest
@@ -390,6 +406,7 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
   layout.grid = {left + std::floor((layout.width - left - frame - gw) / 2), top, gw, gh};
   layout.band_top = top + gh + frame;
   const Band band = LayOutBand(measurer, layout.width, scale, caption, heat, blocks, hashes, !route.empty());
+  layout.caption = band.caption;
   layout.height = static_cast<int>(layout.band_top + band.height);
   const int width = layout.width, height = layout.height;
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);

@@ -158,6 +158,7 @@ struct PictureLayout {
   std::vector<Box> labels;                   // the row and column numbers
   std::vector<Box> discs;                    // the start's and the goal's marks, casings included
   std::vector<Box> texts;                    // every text, in the band and the numbers
+  std::vector<std::string> caption;          // the caption's lines as drawn: UTF-8, whatever the name's bytes
   std::vector<Box> legend;                   // the colour bar and the insides of the keys' swatches
   double route_width = 0, casing_width = 0;  // the route's line, and its casing each side
 };

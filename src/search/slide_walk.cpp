@@ -171,8 +171,17 @@ Route OneRow(const Grid& grid, Answer answer) {
 
 Route FindRoute(Grid& grid, SearchMemory& memory, const LeeOptions& options, FrontSink* sink, const FrontSinks& watch) {
   // Lee answers an empty grid or one row without a wave, and so without
-  // counts.
-  if (grid.m <= 1 || grid.n == 0) return OneRow(grid, Lee(grid, memory, options).answer);
+  // fronts: a single row's starts are its front of count 0, told here.
+  if (grid.m <= 1 || grid.n == 0) {
+    const Answer answer = Lee(grid, memory, options).answer;
+    for (FrontSink* const listener : {sink, watch.first}) {
+      if (listener == nullptr || grid.m != 1) continue;
+      for (std::int64_t w = 0; w < static_cast<std::int64_t>(grid.W); ++w) {
+        listener->Front(0, 0, w, LowBits(std::min<std::int64_t>(64, grid.n - 64 * w)));
+      }
+    }
+    return OneRow(grid, answer);
+  }
   std::optional<RouteCounts> counts;
   try {
     counts.emplace(grid, sink, watch);

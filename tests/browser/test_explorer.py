@@ -98,7 +98,8 @@ def random_rows(m, n, seed, blocked=0.3, hashes=0.05):
 
 def explore(folder, grid, *options):
     """Writes the page for `grid` and returns its path and the route's slides."""
-    page = os.path.join(folder, os.path.basename(grid) + ".html")
+    page = os.path.join(folder, os.fsdecode(os.path.basename(os.fsencode(grid))).encode("ascii", "replace").decode() +
+                        ".html")
     route = subprocess.run([ROUTE, grid, "--html", page, *options], check=True, capture_output=True, text=True)
     first = route.stdout.splitlines()[0] if route.stdout else "NO SOLUTION"
     return page, (None if first == "NO SOLUTION" else int(first))
@@ -371,3 +372,97 @@ def test_an_empty_grid_shows_its_answer_and_nothing_else(browser, folder):
     assert browser.find_element(By.ID, "summary").text.startswith("NO SOLUTION")
     assert "0 cells reached" in browser.find_element(By.ID, "wave-text").text
     assert page.errors() == []
+
+
+ONE_ROW = {"1 x 6": ["0010#0"], "1 x 1": ["0"], "1 x 3, no slide": ["1#1"]}
+
+
+# A grid of one row is its own first row: every open cell is a start, at 0
+# slides, as kordavin.slide_counts has it; the page once drew them white
+# ("not reached before the goal") and a 1 x 1 grid's "not reachable".
+@pytest.mark.parametrize("name", list(ONE_ROW))
+def test_a_one_row_grid_shows_its_starts_at_zero_slides(browser, folder, name):
+    rows = ONE_ROW[name]
+    grid = write_grid(folder, "one-row-%d.in" % len(rows[0]), rows)
+    path, slides = explore(folder, grid)
+    page = Page(browser, path)
+    page.hide_route()
+    n = len(rows[0])
+    start = viridis(page.meta["viridis"], 0)
+    # Blocked and '#' cells in their own colours, as in any first row.
+    own = {"1": tuple(page.meta["blocked"]), "#": tuple(page.meta["hash"])}
+    for j, colour in enumerate(page.pixels([(0, j) for j in range(n)])):
+        assert colour == own.get(rows[0][j], start), f"{name}: column {j}"
+    for j in range(n):
+        text = page.hover(0, j)
+        assert text.startswith(f"row 0, column {j}: "), text
+        if rows[0][j] == "0":
+            assert "a start: 0 slides" in text, text
+    summary = browser.find_element(By.ID, "summary").text
+    assert summary.startswith("1 slide: kordavin's answer is 0" if slides == 1 else "NO SOLUTION"), summary
+    assert page.errors() == []
+
+
+# Wider than a browser draws one canvas (Chromium: 65535 pixels): the page
+# once drew no cell at all. Checked at the places where one canvas would
+# end, cell by cell (block by block) over each view.
+def test_a_grid_wider_than_a_canvas_draws_every_cell(browser, folder):
+    seed = 21
+    rows = random_rows(2, 70000, seed, blocked=0.3, hashes=0.02)
+    grid = write_grid(folder, "wide.in", rows)
+    path, slides = explore(folder, grid)
+    counts = plain_counts(rows)
+    page = Page(browser, path)
+    meta = page.meta
+    assert meta["block"] == 1
+    page.hide_route()
+    for column in [5, 32767, 65534, 65535, 65536, 69995]:
+        browser.execute_script("window.explorer.lookAt(0, arguments[0], 10)", column)
+        cells = [(i, j) for i in range(2) for j in range(max(0, column - 40), min(70000, column + 41))]
+        for (i, j), colour in zip(cells, page.pixels(cells)):
+            if slides is not None and i == 1 and counts[i][j] == slides:
+                continue  # the goal's wave: only the goal itself is counted
+            want = expected_colour(meta, rows, counts, i, j, meta["largest"])
+            assert colour == want, f"seed {seed}: cell ({i}, {j}) count {counts[i][j]}"
+    assert page.errors() == []
+
+
+def test_a_grid_of_blocks_wider_than_a_canvas_draws_every_block(browser, folder):
+    # 3 x 2000000 cells: blocks of 2 x 2, 2 x 1000000 of them. Rows 0 and 1
+    # open (their blocks at 0 slides, the starts), row 2 blocked in every
+    # third block (those blocks all blocked), open elsewhere (the last row,
+    # never reached before the goal).
+    n = 2000000
+    last = "".join("11" if k % 3 == 0 else "00" for k in range(n // 2))
+    grid = write_grid(folder, "long.in", ["0" * n, "0" * n, last])
+    path, _ = explore(folder, grid, "-o", "/dev/null")
+    page = Page(browser, path)
+    meta = page.meta
+    assert meta["block"] == 2 and meta["columns"] == n // 2 and meta["shortest"] == 1
+    page.hide_route()
+    start = viridis(meta["viridis"], 0)
+    for block in [3, 32767, 65535, 65536, 500000, 999990]:
+        browser.execute_script("window.explorer.lookAt(1, arguments[0], 4)", 2 * block)
+        blocks = [(b, k) for b in range(2) for k in range(max(0, block - 40), min(n // 2, block + 41))]
+        seen = page.pixels([(2 * b, 2 * k) for b, k in blocks])
+        for (b, k), colour in zip(blocks, seen):
+            want = start if b == 0 else tuple(meta["blocked"]) if k % 3 == 0 else tuple(meta["open"])
+            assert colour == want, f"block ({b}, {k})"
+    assert page.errors() == []
+
+
+# The title shows a UTF-8 file name as its characters (once each byte as a
+# Latin-1 character: "grille-Ã©.in"); a byte that is not UTF-8 shows as one
+# character of its own, escaped, and the page still shows its grid.
+@pytest.mark.parametrize("name, shown", [("grille-\u00e9.in", "grille-\u00e9.in"),
+                                         ("\u65e5\u672c-\U0001f600.in", "\u65e5\u672c-\U0001f600.in"),
+                                         (b"bad-\xff.in", "bad-\u00ff.in")])
+def test_the_title_shows_the_file_name_as_written(browser, folder, name, shown):
+    grid = os.path.join(os.fsencode(folder), name if isinstance(name, bytes) else name.encode())
+    with open(grid, "w") as f:
+        f.write("5 5\n00000\n11110\n00000\n01111\n00000\n")
+    path, slides = explore(folder, grid)
+    page = Page(browser, path)
+    title = browser.find_element(By.ID, "title").text
+    assert title.endswith(shown + ": 5 x 5"), title
+    assert slides == 3 and page.errors() == []
