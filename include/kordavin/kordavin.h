@@ -98,6 +98,10 @@ class KORDAVIN_API Grid {
   // The input file's format, "M N" and then M row words, with the kordavin
   // program's rules and messages; `name` is what the messages call the text.
   static Grid FromText(std::string_view text, const std::string& name = "input");
+  // The grid in the file at `path`, read as the kordavin program reads its
+  // input (a regular file mapped, anything else as a stream), with its
+  // messages: Error "PATH: reason".
+  static Grid FromFile(const std::string& path);
 
   Grid(const Grid& other);
   Grid& operator=(const Grid& other);
@@ -164,7 +168,8 @@ KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& option
 template <ReturningHook Hook>
 std::vector<Cell> FindRoute(const Grid& grid, const Options& options, Hook&& between_waves) = delete;
 
-// Every cell's slide count, m x n in row order (cell (i, j) at i * n + j):
+// Every cell's slide count, whole (not less one, as Solve), m x n in row
+// order (cell (i, j) at i * n + j):
 // 0 for each cell of the first row (a start, whatever it holds); for every
 // other cell that a route may stop on, the fewest slides from the first row
 // that stop there; -1 for the rest (blocked, '#', or never reached). The
@@ -187,7 +192,7 @@ void SlideCounts(const Grid& grid, std::span<std::int32_t> counts, const Options
 
 struct RouteCheck {
   bool valid = false;
-  std::int64_t slides = 0;  // the route's slides: its cells less one
+  std::int64_t slides = 0;  // the route's slides, whole (Solve says one less): its cells less one
   std::string fault;        // "" when valid, else the first fault, one line
 };
 

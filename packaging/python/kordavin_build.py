@@ -10,7 +10,9 @@ interpreter, builds the extension alone, installs the package component
 dist-info, exactly as `cmake --install` lays them out) into a staging
 folder, and zips it with WHEEL and RECORD into a wheel tagged for this
 interpreter and platform. build_sdist packs the tracked source files.
-Nothing is written into the source tree.
+build_editable (pip install -e .) builds in the checkout's build/editable
+and puts that on sys.path; nothing else is written into the source tree.
+Builds run on as many jobs as the processors the process may use.
 """
 
 import base64
@@ -77,37 +79,78 @@ def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
     return dist_info
 
 
+def _jobs():
+    """The processors this process may run on (its affinity), not the machine's."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 2
+
+
+def _configure_and_build(build, stage):
+    _run([
+        "cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+        "-DKORDAVIN_PYTHON=ON", "-DKORDAVIN_TESTS=OFF", "-DKORDAVIN_PICTURES=OFF",
+        "-DPython3_EXECUTABLE=" + sys.executable, "-DKORDAVIN_PYTHON_DIR=" + stage,
+    ])
+    _run(["cmake", "--build", build, "--target", "kordavin_python", "docs", "-j", str(_jobs())])
+
+
+def _zip_wheel(stage, dist_info, wheel_directory):
+    """The wheel of the files under `stage`, with WHEEL, LICENSE and RECORD."""
+    name = "kordavin-%s-%s.whl" % (_version(), _tag())
+    with open(os.path.join(stage, dist_info, "WHEEL"), "w") as f:
+        f.write("Wheel-Version: 1.0\nGenerator: kordavin_build\nRoot-Is-Purelib: false\nTag: %s\n" % _tag())
+    shutil.copy(os.path.join(ROOT, "LICENSE"), os.path.join(stage, dist_info, "LICENSE"))
+    records = []
+    with zipfile.ZipFile(os.path.join(wheel_directory, name), "w", zipfile.ZIP_DEFLATED) as z:
+        for folder, _, files in sorted(os.walk(stage)):
+            for file in sorted(files):
+                path = os.path.join(folder, file)
+                arcname = os.path.relpath(path, stage).replace(os.sep, "/")
+                with open(path, "rb") as f:
+                    data = f.read()
+                digest = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=").decode()
+                records.append("%s,sha256=%s,%d" % (arcname, digest, len(data)))
+                z.write(path, arcname)
+        records.append(dist_info + "/RECORD,,")
+        z.writestr(dist_info + "/RECORD", "\n".join(records) + "\n")
+    return name
+
+
 def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
-    version = _version()
-    name = "kordavin-%s-%s.whl" % (version, _tag())
     with tempfile.TemporaryDirectory(prefix="kordavin-wheel-") as scratch:
         build, stage, prefix = (os.path.join(scratch, d) for d in ("build", "stage", "prefix"))
-        _run([
-            "cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-            "-DKORDAVIN_PYTHON=ON", "-DKORDAVIN_TESTS=OFF", "-DKORDAVIN_PICTURES=OFF",
-            "-DPython3_EXECUTABLE=" + sys.executable, "-DKORDAVIN_PYTHON_DIR=" + stage,
-        ])
-        _run(["cmake", "--build", build, "--target", "kordavin_python", "docs", "-j", str(os.cpu_count() or 2)])
+        _configure_and_build(build, stage)
         _run(["cmake", "--install", build, "--component", "python", "--prefix", prefix, "--strip"])
-        dist_info = "kordavin-%s.dist-info" % version
-        with open(os.path.join(stage, dist_info, "WHEEL"), "w") as f:
-            f.write("Wheel-Version: 1.0\nGenerator: kordavin_build\nRoot-Is-Purelib: false\nTag: %s\n" % _tag())
-        shutil.copy(os.path.join(ROOT, "LICENSE"), os.path.join(stage, dist_info, "LICENSE"))
-        records = []
-        wheel = os.path.join(wheel_directory, name)
-        with zipfile.ZipFile(wheel, "w", zipfile.ZIP_DEFLATED) as z:
-            for folder, _, files in sorted(os.walk(stage)):
-                for file in sorted(files):
-                    path = os.path.join(folder, file)
-                    arcname = os.path.relpath(path, stage).replace(os.sep, "/")
-                    with open(path, "rb") as f:
-                        data = f.read()
-                    digest = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=").decode()
-                    records.append("%s,sha256=%s,%d" % (arcname, digest, len(data)))
-                    z.write(path, arcname)
-            records.append(dist_info + "/RECORD,,")
-            z.writestr(dist_info + "/RECORD", "\n".join(records) + "\n")
-    return name
+        return _zip_wheel(stage, "kordavin-%s.dist-info" % _version(), wheel_directory)
+
+
+# pip install -e . (PEP 660): the package is built in the checkout's
+# build/editable/TAG, which a .pth file of the wheel puts on sys.path; a
+# rebuild there (cmake --build build/editable/TAG, or pip install -e . again)
+# takes any change of the sources, the Python files included, without a
+# reinstall. The one thing this backend writes into the checkout, under
+# build/, which git ignores.
+def build_editable(wheel_directory, config_settings=None, metadata_directory=None):
+    build = os.path.join(ROOT, "build", "editable", _tag())
+    _configure_and_build(build, os.path.join(build, "unused-install-dir"))
+    with tempfile.TemporaryDirectory(prefix="kordavin-editable-") as stage:
+        dist_info = "kordavin-%s.dist-info" % _version()
+        os.makedirs(os.path.join(stage, dist_info))
+        with open(os.path.join(stage, dist_info, "METADATA"), "w") as f:
+            f.write(_metadata(_version()))
+        with open(os.path.join(stage, "kordavin_editable.pth"), "w") as f:
+            f.write(os.path.join(build, "python") + "\n")
+        return _zip_wheel(stage, dist_info, wheel_directory)
+
+
+def get_requires_for_build_editable(config_settings=None):
+    return []
+
+
+def prepare_metadata_for_build_editable(metadata_directory, config_settings=None):
+    return prepare_metadata_for_build_wheel(metadata_directory, config_settings)
 
 
 def build_sdist(sdist_directory, config_settings=None):

@@ -171,6 +171,18 @@ Grid Grid::FromText(std::string_view text, const std::string& name) {
   return Grid(std::move(bits));
 }
 
+Grid Grid::FromFile(const std::string& path) {
+  auto bits = std::make_unique<Bits>();
+  try {
+    bits->grid = internal::Read(path.c_str());
+  } catch (const Failure& e) {
+    throw Error(e.what());
+  } catch (const std::bad_alloc&) {
+    throw Error(path + ": out of memory");
+  }
+  return Grid(std::move(bits));
+}
+
 Grid::Grid(const Grid& other) : bits_(std::make_unique<Bits>()) {
   const internal::Grid& from = BitsOf(other).grid;
   Guarded(from, [&] { bits_->grid = internal::CopyOf(from); });

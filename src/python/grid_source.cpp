@@ -69,6 +69,20 @@ void BoolsToCells(const std::uint8_t* __restrict codes, std::int64_t n, char* __
   for (std::int64_t j = 0; j < n; ++j) cells[j] = static_cast<char>(codes[j] != 0 ? '1' : '0');
 }
 
+// Whether anything but whitespace follows the two numbers that begin
+// `text` (which has been read as a grid, so they are there).
+bool MoreAfterSize(std::string_view text) {
+  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::size_t at = 0;
+  for (int number = 0; number < 2; ++number) {
+    while (at < text.size() && space(text[at])) ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  }
+  while (at < text.size() && space(text[at])) ++at;
+  return at < text.size();
+}
+
 }  // namespace
 
 std::string_view BytesOf(py::handle text) {
@@ -418,9 +432,20 @@ const kordavin::Grid& GridSource::Pack() {
   if (kind_ == Kind::kBox) return box_->grid;
   if (!packed_) {
     switch (kind_) {
-      case Kind::kText:
-        packed_.emplace(kordavin::Grid::FromText(text_, name_));
+      case Kind::kText: {
+        // The program reads "0000\n1110\n..." as a grid of 0 rows, and so
+        // does FromText; here that is far likelier rows pasted without
+        // their size line than a grid meant empty, so it is refused.
+        kordavin::Grid grid = kordavin::Grid::FromText(text_, name_);
+        if ((grid.rows() == 0 || grid.columns() == 0) && MoreAfterSize(text_)) {
+          throw kordavin::Error(name_ + ": the text reads as a grid of " + std::to_string(grid.rows()) + " x " +
+                                std::to_string(grid.columns()) +
+                                " cells, yet goes on after its size: a grid's text starts with its size line \"M N\", "
+                                "and rows alone are passed as a list of str (text.split())");
+        }
+        packed_.emplace(std::move(grid));
         break;
+      }
       case Kind::kCodes:
         packed_.emplace(PackCodes());
         break;

@@ -241,6 +241,12 @@ std::string ReprOf(const kordavin::Grid& g) {
   return repr + "])";
 }
 
+// A grid read from a file, on its way into a kordavin.Grid (which takes
+// it without a copy).
+struct ReadGrid {
+  kordavin::Grid grid;
+};
+
 constexpr char kGridDoc[] =
     "The cells of kordavin.Grid, which documents them: a grid packed into bits, with a count of the searches "
     "that read it without the GIL.";
@@ -260,6 +266,9 @@ PYBIND11_MODULE(_kordavin, m) {
 
   py::class_<GridBox>(m, "_Grid", kGridDoc)
       .def(py::init([](py::handle cells) {
+             if (py::isinstance<ReadGrid>(cells)) {
+               return std::make_unique<GridBox>(std::move(cells.cast<ReadGrid&>().grid));
+             }
              GridSource source = GridSource::Of(cells);
              return Unlocked(source.cells() >= kPackReleaseFrom,
                              [&] { return std::make_unique<GridBox>(source.Take()); });
@@ -335,6 +344,15 @@ PYBIND11_MODULE(_kordavin, m) {
             }));
       },
       py::arg("grid"), py::arg("one_thread"));
+  py::class_<ReadGrid>(m, "_ReadGrid", "A grid read from a file, for kordavin.Grid to take.");
+  m.def(
+      "_read",
+      [](const py::bytes& path) {
+        const std::string name = path;
+        const py::gil_scoped_release unlocked;
+        return ReadGrid{kordavin::Grid::FromFile(name)};
+      },
+      py::arg("path"));
   m.def("check", &Check, py::arg("grid"), py::arg("route"));
   m.def("slide_counts", &SlideCountMap, py::arg("grid"));
   m.def("solve_many", &SolveMany, py::arg("grids"), py::arg("threads"));

@@ -43,10 +43,10 @@ namespace {
 
 constexpr char kUsage[] = R"usage(Usage: kordavin-route [OPTION]... [INPUT]
 Finds one shortest route of slides through the grid in INPUT (default
-kordavin07.in; - reads standard input) and prints it: the number of slides,
-then one line "i j" for each cell where the piece stands, from the start in
-the first row to the goal in the last row. A grid without a route prints
-NO SOLUTION.
+kordavin07.in; - reads standard input) and prints it: the number of slides
+(not less one: kordavin.out says one less), then one line "i j" for each
+cell where the piece stands, from the start in the first row to the goal in
+the last row. A grid without a route prints NO SOLUTION.
 
   -o, --output=FILE   write the route (or the check's verdict) to FILE
                       (- for standard output, the default)

@@ -276,7 +276,9 @@ def test_the_slider_shows_exactly_the_cells_of_waves_up_to_k(browser, folder):
         shown = {cell for cell, colour in zip(open_cells, colours) if lit(colour)}
         want = {(i, j) for i, j in open_cells if 0 <= counts[i][j] <= k}
         assert shown == want, f"wave {k}: shown but not due {sorted(shown - want)[:5]}, due but not shown {sorted(want - shown)[:5]}"
-        assert f"wave {k} of {top}: {len(want):,} cells reached" in browser.find_element(By.ID, "wave-text").text
+        # Slides counted whole; the waves, as kordavin.out, from 0.
+        waves = "0 slides: the starts" if k == 0 else f"up to {k} slide{'s' if k > 1 else ''}, waves 0 to {k - 1}"
+        assert f"{waves}: {len(want):,} cells reached" in browser.find_element(By.ID, "wave-text").text
         slider.send_keys(Keys.ARROW_RIGHT)
     # Play runs to the last wave and stops.
     browser.find_element(By.ID, "play").click()
@@ -285,6 +287,9 @@ def test_the_slider_shows_exactly_the_cells_of_waves_up_to_k(browser, folder):
             break
         time.sleep(0.05)
     assert page.view()["wave"] == top
+    if slides is not None:  # the goal's wave is kordavin's answer
+        assert f"waves 0 to {slides - 1} (kordavin's answer: {slides - 1})" in \
+            browser.find_element(By.ID, "wave-text").text
     assert page.errors() == []
 
 

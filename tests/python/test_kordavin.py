@@ -16,6 +16,7 @@ import inspect
 import os
 import pickle
 import random
+import re
 import signal
 import subprocess
 import sys
@@ -659,3 +660,63 @@ def test_the_stub_types_a_user_script_under_mypy_strict(tmp_path):
         capture_output=True, text=True, env=env,
     )
     assert run.returncode == 1 and "Incompatible types" in run.stdout, run.stdout
+
+
+def test_the_stub_equals_the_runtime():
+    try:
+        import mypy.stubtest  # noqa: F401
+    except ImportError:
+        pytest.skip("no mypy for this interpreter")
+    allowlist = os.path.join(os.path.dirname(__file__), "stubtest_allowlist.txt")
+    run = subprocess.run([sys.executable, "-m", "mypy.stubtest", "kordavin", "--allowlist", allowlist],
+                         capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stdout + run.stderr
+    # The names the stub exports exist at runtime, as annotations take them.
+    def uses(grid: kordavin.GridLike, row: kordavin.Row) -> None:
+        pass
+    assert kordavin.solve(["0000", "1110", "0000", "0111"]) == 2
+
+
+# Rows pasted as text, without their size line, read "0000" as 0 rows: the
+# program keeps that rule for its files, but the module refuses such a text
+# (it answered NO SOLUTION, silently). A text meant empty still reads so.
+@pytest.mark.parametrize("text", ["0000\n1110\n0000\n0111", b"0000\n1110\n0000\n", bytearray(b"0 3\n000\n"), "3 0 1"])
+def test_a_text_of_no_cells_that_goes_on_is_an_error(text):
+    with pytest.raises(kordavin.Error, match=r"the text reads as a grid of \d+ x \d+ cells, yet goes on after its "
+                                             r"size: a grid's text starts with its size line \"M N\""):
+        kordavin.solve(text)
+
+
+@pytest.mark.parametrize("text", ["0 0\n", "0 5", b"  3 0 \n\n", "0000\n1110\n"])
+def test_a_text_of_no_cells_and_nothing_more_is_the_empty_grid(text):
+    assert kordavin.solve(text) is None
+    assert kordavin.Grid(text).rows * kordavin.Grid(text).columns == 0
+
+
+def test_a_grid_is_an_array_of_its_codes():
+    grid = kordavin.Grid(["01#", "000"])
+    codes = np.asarray(grid)
+    assert codes.dtype == np.uint8 and codes.shape == (2, 3) and codes.tolist() == [[0, 1, 2], [0, 0, 0]]
+    assert np.asarray(grid, dtype=np.int64).dtype == np.int64
+    assert np.array_equal(np.array(grid), grid.to_numpy())
+    assert kordavin.solve(np.asarray(kordavin.Grid(["0000", "1110", "0000", "0111"]))) == 2
+
+
+@needs_binary
+def test_load_reads_a_file_as_the_program_does(tmp_path):
+    seed = 9
+    rng = random.Random(seed)
+    rows = random_rows(rng, 40, 50, 0.4, 0.05)
+    text = ("40 50\n" + "\n".join(rows) + "\n").encode()
+    path = tmp_path / "grid.in"
+    path.write_bytes(text)
+    grid = kordavin.load(path)
+    assert isinstance(grid, kordavin.Grid) and grid == kordavin.Grid(text)
+    assert kordavin.solve(kordavin.load(str(path))) == kordavin.solve(kordavin.load(bytes(path))) == program_answer(text)
+    # The program's messages, naming the file as given.
+    (tmp_path / "short.in").write_bytes(b"4 4\n0000\n1110\n")
+    for name, message in [(str(tmp_path / "missing.in"), "cannot open: No such file or directory"),
+                          (str(tmp_path / "short.in"), "expected 4 rows, found 2"),
+                          (str(tmp_path), "cannot read: Is a directory")]:
+        with pytest.raises(kordavin.Error, match="^" + re.escape(name + ": " + message) + "$"):
+            kordavin.load(name)

@@ -53,7 +53,7 @@ from __future__ import annotations
 
 import dataclasses
 import os
-from typing import TYPE_CHECKING, Any, Iterable, Optional
+from typing import TYPE_CHECKING, Any, Iterable, Optional, Union
 
 from . import _kordavin
 from ._kordavin import Error, __version__
@@ -61,7 +61,8 @@ from ._kordavin import Error, __version__
 if TYPE_CHECKING:
     import numpy
 
-__all__ = ["Error", "Grid", "RouteCheck", "__version__", "check", "route", "slide_counts", "solve", "solve_many"]
+__all__ = ["Error", "Grid", "GridLike", "Row", "RouteCheck", "__version__", "check", "load", "route", "slide_counts",
+           "solve", "solve_many"]
 
 Error.__module__ = __name__
 Error.__doc__ = """A grid, a route text or a cell code that is not what it must be, or a grid too large.
@@ -121,6 +122,11 @@ class Grid(_kordavin._Grid):
     def __init__(self, cells: Any = ()) -> None:
         super().__init__(cells)
 
+    def __array__(self, dtype: Any = None, copy: Optional[bool] = None) -> "numpy.ndarray":
+        """The cell codes for numpy.asarray(grid): as to_numpy, in `dtype` if given."""
+        codes = self.to_numpy()
+        return codes if dtype is None else codes.astype(dtype, copy=False)
+
     def to_numpy(self) -> "numpy.ndarray":
         """The cell codes as a uint8 array of shape (rows, columns): 0 open, 1 blocked, 2 '#'.
 
@@ -136,16 +142,57 @@ class Grid(_kordavin._Grid):
 
 
 
+#: A row of a grid given as rows.
+Row = Union[str, bytes, bytearray, memoryview]
+#: A grid in any form the functions take (an array: anything numpy.asarray
+#: takes; the stub says numpy.typing.ArrayLike).
+GridLike = Union[Grid, str, bytes, bytearray, memoryview, Iterable[Row], Any]
+
+
+def load(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]) -> Grid:
+    """The grid in the file at `path`, read as the kordavin program reads kordavin07.in.
+
+    A str is a path here; to give a grid's text itself, pass it to Grid or
+    to any function. The file is read with the program's own reader and
+    rules: "M N", then M row words.
+
+    Parameters
+    ----------
+    path
+        The file's path: str, bytes or os.PathLike.
+
+    Returns
+    -------
+    Grid
+        The grid, packed.
+
+    Raises
+    ------
+    Error
+        What the kordavin program would say, naming the file: "PATH: cannot
+        open: No such file or directory", "PATH: expected 4 rows, found 2".
+
+    Examples
+    --------
+    >>> import kordavin
+    >>> kordavin.solve(kordavin.load("examples/kordavin07.in"))  # doctest: +SKIP
+    2
+    """
+    return Grid(_kordavin._read(os.fsencode(path)))
+
+
 @dataclasses.dataclass(frozen=True)
 class RouteCheck:
-    """What check found: true when the route is valid.
+    """What check found: true when the route is valid; its slides counted whole.
 
     Attributes
     ----------
     valid : bool
         Whether the route goes from the first row to the last by slides.
     slides : int
-        The route's slides (its cells less one); 0 when it is not valid.
+        The route's slides, its cells less one, valid or not (-1 for a
+        route of no cell; 0 for route text that says NO SOLUTION): a count
+        of slides, where solve gives the fewest slides less one.
     fault : str
         "" when valid, else the first fault, one line.
 
@@ -205,7 +252,7 @@ def solve(grid: Any, *, one_thread: bool = False) -> Optional[int]:
 
 
 def route(grid: Any, *, one_thread: bool = False) -> Optional[list[tuple[int, int]]]:
-    """One shortest route: the cells where the piece stands, or None.
+    """One shortest route, its cells: the fewest slides plus one of them (solve + 2), or None.
 
     Parameters
     ----------
@@ -236,7 +283,9 @@ def route(grid: Any, *, one_thread: bool = False) -> Optional[list[tuple[int, in
 
 
 def check(grid: Any, route: Any) -> RouteCheck:
-    """Checks a route without the search; a route need not be a shortest one.
+    """Checks a route without the search, counting its slides whole (solve says one less).
+
+    A route need not be a shortest one.
 
     Parameters
     ----------
@@ -275,7 +324,7 @@ def check(grid: Any, route: Any) -> RouteCheck:
 
 
 def slide_counts(grid: Any) -> "numpy.ndarray":
-    """Every cell's slide count, as an int32 array of the grid's shape.
+    """Every cell's fewest slides, counted whole, as an int32 array of the grid's shape.
 
     The search runs to its end, not to the first goal. Needs NumPy.
 
