@@ -6,6 +6,8 @@
 
 #include <kordavin/kordavin.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <optional>
@@ -120,11 +122,11 @@ TEST(Library, ErrorsTheCallerCanCauseSayWhatTheProgramsSay) {
     std::function<void()> make;
     std::string message;
   } cases[] = {
-      {"text without a size", [] { Grid::FromText(""); },
+      {"text without a size", [] { (void)Grid::FromText(""); },
        "input: expected the number of rows (a decimal integer), found end of file"},
-      {"text named", [] { Grid::FromText("2 x", "puzzle 7"); },
+      {"text named", [] { (void)Grid::FromText("2 x", "puzzle 7"); },
        "puzzle 7: expected the number of columns (a decimal integer), found 'x'"},
-      {"rows missing", [] { Grid::FromText("3 2\n00\n00\n"); }, "input: expected 3 rows, found 2"},
+      {"rows missing", [] { (void)Grid::FromText("3 2\n00\n00\n"); }, "input: expected 3 rows, found 2"},
       {"negative size", [] { Grid(-1, 3); }, "grid: the grid size -1 x 3 is negative"},
       {"size over the maximum", [] { Grid(1 << 30, 1 << 10); },
        "grid: the grid of 1073741824 x 1024 cells is larger than the maximum: m times n rounded up to a multiple "
@@ -133,7 +135,7 @@ TEST(Library, ErrorsTheCallerCanCauseSayWhatTheProgramsSay) {
       {"Set outside", [&] { writable.Set(0, -1, '1'); }, "cell (0, -1) lies outside the 2 x 3 grid"},
       {"SetRow outside", [&] { writable.SetRow(5, "0"); }, "row 5 lies outside the 2 x 3 grid"},
       {"Row outside", [&] { (void)grid.Row(-1); }, "row -1 lies outside the 2 x 3 grid"},
-      {"route text malformed", [&] { kordavin::CheckRouteText(grid, "2\n0 0\nzero 1\n"); },
+      {"route text malformed", [&] { (void)kordavin::CheckRouteText(grid, "2\n0 0\nzero 1\n"); },
        "route: line 3: expected a cell as two numbers \"i j\", found \"zero 1\""},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.make), c.message) << c.name;
@@ -338,6 +340,32 @@ static_assert(kEveryCallTakes<kordavin::BetweenWaves>);
 static_assert(kNoCallTakes<decltype(kReturnsTrue)>);
 static_assert(kNoCallTakes<std::function<bool()>>);
 
-TEST(Library, VersionIsTheProgramsVersion) { EXPECT_STREQ(kordavin::Version(), KORDAVIN_VERSION); }
+// The run-time version, the program's and the header's macros agree.
+TEST(Library, VersionIsTheProgramsVersion) {
+  EXPECT_STREQ(kordavin::Version(), KORDAVIN_VERSION);
+  EXPECT_EQ(std::to_string(KORDAVIN_VERSION_MAJOR) + "." + std::to_string(KORDAVIN_VERSION_MINOR) + "." +
+                std::to_string(KORDAVIN_VERSION_PATCH),
+            kordavin::Version());
+  EXPECT_EQ(KORDAVIN_VERSION_NUMBER,
+            KORDAVIN_VERSION_MAJOR * 10000 + KORDAVIN_VERSION_MINOR * 100 + KORDAVIN_VERSION_PATCH);
+}
+
+// FromFile reads as the program reads kordavin07.in, with its messages.
+TEST(Library, FromFileReadsAsTheProgramDoes) {
+  const std::string folder = ::testing::TempDir();
+  const std::string good = folder + "/kordavin-from-file.in", short_rows = folder + "/kordavin-short.in";
+  {
+    std::ofstream(good) << "5 5\n00000\n11110\n00000\n01111\n00000\n";
+    std::ofstream(short_rows) << "4 4\n0000\n1110\n";
+  }
+  const Grid grid = Grid::FromFile(good);
+  EXPECT_EQ(grid, Grid::FromRows({"00000", "11110", "00000", "01111", "00000"}));
+  EXPECT_EQ(kordavin::Solve(grid), 2);
+  EXPECT_EQ(ErrorOf([&] { (void)Grid::FromFile(short_rows); }), short_rows + ": expected 4 rows, found 2");
+  EXPECT_EQ(ErrorOf([&] { (void)Grid::FromFile(folder + "/kordavin-missing.in"); }),
+            folder + "/kordavin-missing.in: cannot open: No such file or directory");
+  std::remove(good.c_str());
+  std::remove(short_rows.c_str());
+}
 
 }  // namespace

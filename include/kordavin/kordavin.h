@@ -48,6 +48,12 @@
 // slides cross.
 #pragma once
 
+#if __cplusplus < 202002L
+#error "kordavin.h needs C++20 or later (-std=c++20, or any later standard)"
+#endif
+
+#include <kordavin/version.h>
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -69,7 +75,7 @@
 namespace kordavin {
 
 // The library's version, "MAJOR.MINOR.PATCH".
-KORDAVIN_API const char* Version();
+[[nodiscard]] KORDAVIN_API const char* Version();
 
 // Everything the caller can cause; what() is one line.
 class KORDAVIN_API Error : public std::runtime_error {
@@ -92,16 +98,16 @@ class KORDAVIN_API Grid {
   Grid(std::int32_t rows, std::int32_t columns);
   // One string a row, a byte a cell, as many columns as the longest row;
   // the cells past the end of a shorter row are open, as in the input file.
-  static Grid FromRows(const std::vector<std::string_view>& rows);
-  static Grid FromRows(std::initializer_list<std::string_view> rows);
-  static Grid FromRows(const std::vector<std::string>& rows);
+  [[nodiscard]] static Grid FromRows(const std::vector<std::string_view>& rows);
+  [[nodiscard]] static Grid FromRows(std::initializer_list<std::string_view> rows);
+  [[nodiscard]] static Grid FromRows(const std::vector<std::string>& rows);
   // The input file's format, "M N" and then M row words, with the kordavin
   // program's rules and messages; `name` is what the messages call the text.
-  static Grid FromText(std::string_view text, const std::string& name = "input");
+  [[nodiscard]] static Grid FromText(std::string_view text, const std::string& name = "input");
   // The grid in the file at `path`, read as the kordavin program reads its
   // input (a regular file mapped, anything else as a stream), with its
   // messages: Error "PATH: reason".
-  static Grid FromFile(const std::string& path);
+  [[nodiscard]] static Grid FromFile(const std::string& path);
 
   Grid(const Grid& other);
   Grid& operator=(const Grid& other);
@@ -110,12 +116,12 @@ class KORDAVIN_API Grid {
   Grid& operator=(Grid&& other) noexcept;
   ~Grid();
 
-  std::int32_t rows() const;
-  std::int32_t columns() const;
+  [[nodiscard]] std::int32_t rows() const;
+  [[nodiscard]] std::int32_t columns() const;
   // '1' (blocked), '#', or '0' (any other open cell). Error outside the grid.
-  char At(std::int32_t row, std::int32_t column) const;
+  [[nodiscard]] char At(std::int32_t row, std::int32_t column) const;
   // Row `row` as At reads each of its cells: n bytes. Error outside.
-  std::string Row(std::int32_t row) const;
+  [[nodiscard]] std::string Row(std::int32_t row) const;
   // The cell becomes blocked for '1', '#' for '#', open for any other byte.
   // Error outside the grid.
   void Set(std::int32_t row, std::int32_t column, char cell);
@@ -135,7 +141,7 @@ class KORDAVIN_API Grid {
 };
 
 // The same size and the same cell in every place ('1', '#' or open).
-KORDAVIN_API bool operator==(const Grid& a, const Grid& b);
+[[nodiscard]] KORDAVIN_API bool operator==(const Grid& a, const Grid& b);
 
 struct Options {
   // Search on the calling thread only (a caller with a pool of its own).
@@ -155,16 +161,17 @@ template <class Hook>
 concept ReturningHook = std::is_invocable_v<Hook&> && !std::is_void_v<std::invoke_result_t<Hook&>>;
 
 // The fewest slides minus one, or none where no slides reach the last row.
-KORDAVIN_API std::optional<std::int64_t> Solve(const Grid& grid, const Options& options = {});
-KORDAVIN_API std::optional<std::int64_t> Solve(const Grid& grid, const Options& options,
-                                               const BetweenWaves& between_waves);
+[[nodiscard]] KORDAVIN_API std::optional<std::int64_t> Solve(const Grid& grid, const Options& options = {});
+[[nodiscard]] KORDAVIN_API std::optional<std::int64_t> Solve(const Grid& grid, const Options& options,
+                                                             const BetweenWaves& between_waves);
 template <ReturningHook Hook>
 std::optional<std::int64_t> Solve(const Grid& grid, const Options& options, Hook&& between_waves) = delete;
 
 // One shortest route: its start in the first row, each stop, and its goal
 // in the last row (the answer + 2 cells); empty where there is none.
-KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& options = {});
-KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& options, const BetweenWaves& between_waves);
+[[nodiscard]] KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& options = {});
+[[nodiscard]] KORDAVIN_API std::vector<Cell> FindRoute(const Grid& grid, const Options& options,
+                                                       const BetweenWaves& between_waves);
 template <ReturningHook Hook>
 std::vector<Cell> FindRoute(const Grid& grid, const Options& options, Hook&& between_waves) = delete;
 
@@ -177,8 +184,8 @@ std::vector<Cell> FindRoute(const Grid& grid, const Options& options, Hook&& bet
 // least count in the last row less one, none where all of the last row is
 // -1. One search on the calling thread (Options::one_thread changes
 // nothing).
-KORDAVIN_API std::vector<std::int32_t> SlideCounts(const Grid& grid, const Options& options = {},
-                                                   const BetweenWaves& between_waves = {});
+[[nodiscard]] KORDAVIN_API std::vector<std::int32_t> SlideCounts(const Grid& grid, const Options& options = {},
+                                                                 const BetweenWaves& between_waves = {});
 template <ReturningHook Hook>
 std::vector<std::int32_t> SlideCounts(const Grid& grid, const Options& options, Hook&& between_waves) = delete;
 // The same into `counts`, which must hold m x n entries (Error otherwise):
@@ -202,10 +209,11 @@ struct RouteCheck {
 // '#'. A route need not be a shortest one. The fault is the route check's
 // line: a cell outside the grid is named by its line in the route text
 // that kordavin-route writes (the start's is line 2).
-KORDAVIN_API RouteCheck CheckRoute(const Grid& grid, const std::vector<Cell>& route);
+[[nodiscard]] KORDAVIN_API RouteCheck CheckRoute(const Grid& grid, const std::vector<Cell>& route);
 // The same for a route as kordavin-route writes it (the number of slides
 // K, then K + 1 lines "row column"), which must also state K rightly.
 // Error for text that is not a route text at all.
-KORDAVIN_API RouteCheck CheckRouteText(const Grid& grid, std::string_view text, const std::string& name = "route");
+[[nodiscard]] KORDAVIN_API RouteCheck CheckRouteText(const Grid& grid, std::string_view text,
+                                                     const std::string& name = "route");
 
 }  // namespace kordavin

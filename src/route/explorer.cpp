@@ -66,7 +66,7 @@ std::string Base64(const std::string& bytes) {
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
   auto escape = [&out](std::uint32_t unit) {
-    char code[8];
+    char code[16];
     std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(unit));
     out += code;
   };
