@@ -344,7 +344,7 @@ PYBIND11_MODULE(_kordavin, m) {
             }));
       },
       py::arg("grid"), py::arg("one_thread"));
-  py::class_<ReadGrid>(m, "_ReadGrid", "A grid read from a file, for kordavin.Grid to take.");
+  const py::class_<ReadGrid> read_grid(m, "_ReadGrid", "A grid read from a file, for kordavin.Grid to take.");
   m.def(
       "_read",
       [](const py::bytes& path) {
