@@ -1,5 +1,8 @@
-// engines_main.cpp - kordavin-bench ENGINE: the benchmark's other engines,
-// run like the program itself (kordavin07.in in, kordavin.out out).
+// engines_main.cpp - kordavin-bench [--kernels SET] ENGINE: the benchmark's
+// other engines, run like the program itself (kordavin07.in in,
+// kordavin.out out). --kernels forces a kernel set by its name, portable,
+// avx2 or avx512 (kernels/table.h), so that a figure can name the set it
+// was measured with; a set this processor cannot run is an error.
 //   plain         the plain wave search (reference/plain_waves.h), the reference
 //   swept-bytes   the per-cell search with swept bits on a byte grid
 //                 (reference/swept_lee.h)
@@ -25,6 +28,7 @@
 
 #include "answer_file.h"
 #include "byte_read.h"
+#include "kernels/table.h"
 #include "plain_waves.h"
 #include "read.h"
 #include "search/lee.h"
@@ -62,7 +66,18 @@ void RunBits(const LeeOptions& options, bool report) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string engine = argc == 2 ? argv[1] : "";
+  std::string engine = argc == 2 ? argv[1] : "";
+  if (argc == 4 && std::string(argv[1]) == "--kernels") {
+    const KernelSet* set = KernelSetNamed(argv[2]);
+    if (set == nullptr || KernelsFor(*set) == nullptr) {
+      std::fprintf(stderr, "kordavin-bench: no kernel set '%s' on this processor (it has:", argv[2]);
+      for (const KernelSet runnable : RunnableKernelSets()) std::fprintf(stderr, " %s", KernelsFor(runnable)->name);
+      std::fprintf(stderr, ")\n");
+      return 2;
+    }
+    UseKernels(*set);
+    engine = argv[3];
+  }
   try {
     if (engine == "plain") {
       RunBytes<PlainLee>();
@@ -83,7 +98,9 @@ int main(int argc, char** argv) {
     } else if (engine == "read") {
       Read();
     } else {
-      std::fprintf(stderr, "usage: kordavin-bench plain|swept-bytes|cells|bits|auto|wide|first|both-one-thread|read\n");
+      std::fprintf(stderr,
+                   "usage: kordavin-bench [--kernels portable|avx2|avx512] "
+                   "plain|swept-bytes|cells|bits|auto|wide|first|both-one-thread|read\n");
       return 2;
     }
     return 0;

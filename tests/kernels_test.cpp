@@ -162,8 +162,9 @@ struct RowState {
 };
 
 #ifdef KORDAVIN_X86
+// The row of `set`'s kernels against the scalar row on one random row.
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
-void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
+void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context, KernelSet set) {
   const std::int64_t W = 1 + static_cast<std::int64_t>(rng() % 14);
   const std::int64_t n = 64 * (W - 1) + 1 + static_cast<std::int64_t>(rng() % 64);
   // The words visited, a run of whole groups as the pass visits them (the
@@ -185,8 +186,8 @@ void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
   RowState avx2(b_rng, W, n, lo, hi, carry_lo, carry_hi, kHasHash);
   const RowGain s =
       SweepRow<kDown, kHasHash, kFromFront, kInFront>(scalar.Sweep(kFromFront, kInFront, lo, hi, fill), scalar.next);
-  const RowGain v =
-      SweepRowAvx2<kDown, kHasHash, kFromFront, kInFront>(avx2.Sweep(kFromFront, kInFront, lo, hi, fill), avx2.next);
+  const RowKernel kernel = KernelsFor(set)->row[kDown][kHasHash][kFromFront][kInFront];
+  const RowGain v = kernel(avx2.Sweep(kFromFront, kInFront, lo, hi, fill), avx2.next);
   const std::string where = context + " W " + std::to_string(W) + " n " + std::to_string(n) + " words " +
                             std::to_string(lo) + ".." + std::to_string(hi) + " fill " + std::to_string(fill) +
                             " state seed " + std::to_string(state_seed);
@@ -208,18 +209,19 @@ void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context) {
   }
 }
 
-TEST(Kernels, Avx2RowMatchesTheScalarRow) {
-  if (KernelsFor(KernelSet::kAvx2) == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
-  const std::uint64_t seed = 23;
+// Every vector row, word for word against the scalar row; a set this
+// processor cannot run says so and skips.
+void ExpectSetMatchesTheScalarRow(KernelSet set, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   for (int round = 0; round < 4000; ++round) {
-    const std::string context = "seed " + std::to_string(seed) + " round " + std::to_string(round);
+    const std::string context =
+        std::string(KernelsFor(set)->name) + " seed " + std::to_string(seed) + " round " + std::to_string(round);
     for (const bool hash : {false, true}) {
       const std::string kind = context + (hash ? " with '#'" : "");
       auto agree = [&](auto down, auto from_front, auto in_front, const char* what) {
         constexpr bool kD = decltype(down)::value, kF = decltype(from_front)::value, kI = decltype(in_front)::value;
-        if (hash) ExpectRowsAgree<kD, true, kF, kI>(rng, kind + what);
-        else ExpectRowsAgree<kD, false, kF, kI>(rng, kind + what);
+        if (hash) ExpectRowsAgree<kD, true, kF, kI>(rng, kind + what, set);
+        else ExpectRowsAgree<kD, false, kF, kI>(rng, kind + what, set);
       };
       using T = std::true_type;
       using F = std::false_type;
@@ -232,8 +234,18 @@ TEST(Kernels, Avx2RowMatchesTheScalarRow) {
       agree(F{}, F{}, T{}, " up, in the front");
       agree(F{}, F{}, F{}, " up, carries only");
     }
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+TEST(Kernels, Avx2RowMatchesTheScalarRow) {
+  if (KernelsFor(KernelSet::kAvx2) == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
+  ExpectSetMatchesTheScalarRow(KernelSet::kAvx2, 23);
+}
+
+TEST(Kernels, Avx512RowMatchesTheScalarRow) {
+  if (KernelsFor(KernelSet::kAvx512) == nullptr) GTEST_SKIP() << "no AVX-512 (F, BW, DQ, VL) on this processor";
+  ExpectSetMatchesTheScalarRow(KernelSet::kAvx512, 29);
 }
 
 #endif
@@ -271,7 +283,7 @@ TEST(Kernels, WordScansMatchThePortableScan) {
 
 // The table holds each set's own kernels, and forcing a set is undone.
 TEST(Kernels, TheTableIsChosenOnceAndForcedOneWay) {
-  const KernelSet best = RunnableKernelSets().back();
+  const KernelSet best = BestKernelSet();
   EXPECT_EQ(ActiveKernels().set, best);
   EXPECT_EQ(KernelsFor(KernelSet::kPortable)->classify, &ClassifyPortable);
   {
@@ -281,9 +293,21 @@ TEST(Kernels, TheTableIsChosenOnceAndForcedOneWay) {
   EXPECT_EQ(ActiveKernels().set, best);
 #ifdef KORDAVIN_X86
   EXPECT_EQ(KernelsFor(KernelSet::kAvx2) != nullptr, HasAvx2());
+  EXPECT_EQ(KernelsFor(KernelSet::kAvx512) != nullptr, HasAvx512() && HasAvx2());
 #else
   EXPECT_EQ(KernelsFor(KernelSet::kAvx2), nullptr);
+  EXPECT_EQ(KernelsFor(KernelSet::kAvx512), nullptr);
 #endif
+  // Each set by its name, and no set for another name.
+  for (const KernelSet set : {KernelSet::kPortable, KernelSet::kAvx2, KernelSet::kAvx512}) {
+    const char* const name = set == KernelSet::kPortable ? "portable" : set == KernelSet::kAvx2 ? "avx2" : "avx512";
+    ASSERT_NE(KernelSetNamed(name), nullptr) << name;
+    EXPECT_EQ(*KernelSetNamed(name), set) << name;
+    if (KernelsFor(set) != nullptr) {
+      EXPECT_STREQ(KernelsFor(set)->name, name);
+    }
+  }
+  EXPECT_EQ(KernelSetNamed("sse2"), nullptr);
 }
 
 }  // namespace

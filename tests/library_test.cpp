@@ -350,6 +350,32 @@ TEST(Library, VersionIsTheProgramsVersion) {
             KORDAVIN_VERSION_MAJOR * 10000 + KORDAVIN_VERSION_MINOR * 100 + KORDAVIN_VERSION_PATCH);
 }
 
+// The kernel set by name: forced and read back, the same answers with each
+// set this processor has, and a clear error for any other name.
+TEST(Library, KernelSetsAreForcedByName) {
+  const std::string before = kordavin::Kernels();
+  const Grid grid = Serpentine(301, 300);
+  const std::optional<std::int64_t> answer = kordavin::Solve(grid);
+  int runnable = 0;
+  for (const char* name : {"portable", "avx2", "avx512"}) {
+    try {
+      kordavin::UseKernels(name);
+    } catch (const kordavin::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("no kernel set '" + std::string(name) + "' on this processor (it has "),
+                std::string::npos)
+          << e.what();
+      continue;
+    }
+    ++runnable;
+    EXPECT_EQ(kordavin::Kernels(), name);
+    EXPECT_EQ(kordavin::Solve(grid), answer) << name;
+  }
+  EXPECT_GE(runnable, 1);
+  EXPECT_EQ(ErrorOf([] { kordavin::UseKernels("sse9"); }).substr(0, 35), "no kernel set 'sse9' on this proces");
+  kordavin::UseKernels(before);
+  EXPECT_EQ(kordavin::Kernels(), before);
+}
+
 // FromFile reads as the program reads kordavin07.in, with its messages.
 TEST(Library, FromFileReadsAsTheProgramDoes) {
   const std::string folder = ::testing::TempDir();

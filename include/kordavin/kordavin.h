@@ -77,6 +77,15 @@ namespace kordavin {
 // The library's version, "MAJOR.MINOR.PATCH".
 [[nodiscard]] KORDAVIN_API const char* Version();
 
+// The processor-specific code the searches run: "portable", "avx2" or
+// "avx512"; by default the fastest this processor has for them. UseKernels
+// forces a set by its name for the whole process, so that a bug report or a
+// benchmark can say what it ran; every set gives the same answers. Error
+// for a name of no set, or of one this processor cannot run. It must not be
+// called while a call of the library runs on another thread.
+[[nodiscard]] KORDAVIN_API std::string Kernels();
+KORDAVIN_API void UseKernels(const std::string& name);
+
 // Everything the caller can cause; what() is one line.
 class KORDAVIN_API Error : public std::runtime_error {
  public:

@@ -34,6 +34,18 @@ inline bool HasAvx2() {
 #endif
 }
 
+// True where the processor has the AVX-512 that the 512-bit row needs:
+// F, BW, DQ and VL (asked once).
+inline bool HasAvx512() {
+#ifdef KORDAVIN_X86
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+  return has;
+#else
+  return false;
+#endif
+}
+
 // A short wait inside a spin loop (a pause where the processor has one).
 inline void SpinPause() {
 #ifdef KORDAVIN_X86

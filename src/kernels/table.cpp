@@ -3,9 +3,12 @@
 
 #include <atomic>
 #include <cassert>
+#include <iterator>
+#include <string_view>
 
 #include "kernels/classify.h"
 #include "kernels/row_avx2.h"
+#include "kernels/row_avx512.h"
 #include "kernels/row_scalar.h"
 #include "kernels/simd.h"
 
@@ -39,6 +42,9 @@ constexpr Kernels kPortableKernels{KernelSet::kPortable, "portable", WordLengthP
 
 #ifdef KORDAVIN_X86
 constexpr Kernels kAvx2Kernels{KernelSet::kAvx2, "avx2", WordLengthSse2, ClassifyAvx2, KORDAVIN_ROWS(SweepRowAvx2)};
+// The reader's kernels are AVX2's: reading is bound by memory, not width.
+constexpr Kernels kAvx512Kernels{KernelSet::kAvx512, "avx512", WordLengthSse2, ClassifyAvx2,
+                                 KORDAVIN_ROWS(SweepRowAvx512)};
 #endif
 
 #undef KORDAVIN_ROWS
@@ -71,13 +77,29 @@ const Kernels* KernelsFor(KernelSet set) {
       if (HasAvx2()) return &kAvx2Kernels;
 #endif
       return nullptr;
+    case KernelSet::kAvx512:
+#ifdef KORDAVIN_X86
+      if (HasAvx512() && HasAvx2()) return &kAvx512Kernels;
+#endif
+      return nullptr;
   }
   return nullptr;
 }
 
+const KernelSet* KernelSetNamed(const char* name) {
+  static constexpr KernelSet kSets[] = {KernelSet::kPortable, KernelSet::kAvx2, KernelSet::kAvx512};
+  static constexpr const char* kNames[] = {"portable", "avx2", "avx512"};
+  for (std::size_t k = 0; k < std::size(kSets); ++k) {
+    if (std::string_view(name) == kNames[k]) return &kSets[k];
+  }
+  return nullptr;
+}
+
+KernelSet BestKernelSet() { return Best()->set; }
+
 std::vector<KernelSet> RunnableKernelSets() {
   std::vector<KernelSet> sets;
-  for (KernelSet set : {KernelSet::kPortable, KernelSet::kAvx2}) {
+  for (KernelSet set : {KernelSet::kPortable, KernelSet::kAvx2, KernelSet::kAvx512}) {
     if (KernelsFor(set) != nullptr) sets.push_back(set);
   }
   return sets;

@@ -6,14 +6,15 @@
 // Contract: ActiveKernels() is, unless forced, the best set of kernels this
 // processor can run, decided at its first call and the same for the whole
 // process: kAvx2 where the processor has AVX2 (x86-64 only), else
-// kPortable. Every set gives exactly the results of kPortable; they differ
-// only in speed. UseKernels forces a set that KernelsFor offers: the one
-// way for the tests and the benchmark to run another; it must not be called
-// while a read or search runs (each takes its table once, as it starts).
-// The build stays portable (baseline x86-64): kernels built for a newer
-// processor carry __attribute__((target(...))) and are reached only through
-// a table that the processor can run. A new instruction set plugs in here
-// as one more entry.
+// kPortable. kAvx512 (AVX-512 F, BW, DQ and VL) is run only where forced:
+// on the planes as they are laid out now, a word position's four slots
+// side by side, its row is slower than AVX2's (it must transpose twice the
+// words; bench/README.md has the figures), so it waits for a layout that
+// one load fetches a plane of. Every set gives exactly the results of kPortable; they
+// differ only in speed. UseKernels forces a set that KernelsFor offers: the one way for the tests and the benchmark to
+// run another; it must not be called while a read or search runs (each takes its table once, as it starts). The build
+// stays portable (baseline x86-64): kernels built for a newer processor carry __attribute__((target(...))) and are
+// reached only through a table that the processor can run. A new instruction set plugs in here as one more entry.
 // Tested: each kernel against its portable twin (tests/kernels_test.cpp);
 // the engine forms run whole searches with each set (tests/engine_forms.h).
 #pragma once
@@ -28,14 +29,14 @@ struct RowSweep;
 struct NextWave;
 struct RowGain;
 
-enum class KernelSet { kPortable, kAvx2 };
+enum class KernelSet { kPortable, kAvx2, kAvx512 };
 
 // One row of a bit-row pass (kernels/row.h).
 using RowKernel = RowGain (*)(const RowSweep&, NextWave&);
 
 struct Kernels {
   KernelSet set;
-  const char* name;  // "portable", "avx2"
+  const char* name;  // "portable", "avx2", "avx512"
   // The length of the run of non-whitespace bytes at the start of p[0, len)
   // (kernels/classify.h).
   std::size_t (*word_length)(const char* p, std::size_t len);
@@ -53,6 +54,11 @@ const Kernels& ActiveKernels();
 const Kernels* KernelsFor(KernelSet set);
 // Every set this processor can run, kPortable first.
 std::vector<KernelSet> RunnableKernelSets();
+// The set ActiveKernels() starts with: the best this processor has.
+KernelSet BestKernelSet();
+// The set named `name` ("portable", "avx2", "avx512"), or null for a name
+// of no set.
+const KernelSet* KernelSetNamed(const char* name);
 // Forces `set`, which KernelsFor must offer.
 void UseKernels(KernelSet set);
 

@@ -25,6 +25,7 @@
 #include "basics.h"
 #include "grid.h"
 #include "instance_format.h"
+#include "kernels/table.h"
 #include "read.h"
 #include "route/check.h"
 #include "route/route_text.h"
@@ -123,6 +124,20 @@ std::optional<CallerCheck> CheckOf(const BetweenWaves& between_waves) {
 }  // namespace
 
 const char* Version() { return KORDAVIN_VERSION; }
+
+std::string Kernels() { return internal::ActiveKernels().name; }
+
+void UseKernels(const std::string& name) {
+  const internal::KernelSet* set = internal::KernelSetNamed(name.c_str());
+  if (set == nullptr || internal::KernelsFor(*set) == nullptr) {
+    std::string runnable;
+    for (const internal::KernelSet s : internal::RunnableKernelSets()) {
+      runnable += (runnable.empty() ? "" : ", ") + std::string(internal::KernelsFor(s)->name);
+    }
+    throw Error("no kernel set '" + name + "' on this processor (it has " + runnable + ")");
+  }
+  internal::UseKernels(*set);
+}
 
 Grid::Grid(std::unique_ptr<Bits> bits) : bits_(std::move(bits)) {}
 

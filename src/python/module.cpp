@@ -353,6 +353,8 @@ PYBIND11_MODULE(_kordavin, m) {
         return ReadGrid{kordavin::Grid::FromFile(name)};
       },
       py::arg("path"));
+  m.def("kernels", &kordavin::Kernels);
+  m.def("use_kernels", &kordavin::UseKernels, py::arg("name"));
   m.def("check", &Check, py::arg("grid"), py::arg("route"));
   m.def("slide_counts", &SlideCountMap, py::arg("grid"));
   m.def("solve_many", &SolveMany, py::arg("grids"), py::arg("threads"));

@@ -720,3 +720,28 @@ def test_load_reads_a_file_as_the_program_does(tmp_path):
                           (str(tmp_path), "cannot read: Is a directory")]:
         with pytest.raises(kordavin.Error, match="^" + re.escape(name + ": " + message) + "$"):
             kordavin.load(name)
+
+
+def test_every_kernel_set_by_name_gives_the_same_answers():
+    seed = 31
+    rng = random.Random(seed)
+    grids = [random_rows(rng, 120, 300, 0.35, 0.05) for _ in range(5)]
+    before = kordavin.kernels()
+    want = [(kordavin.solve(g), kordavin.slide_counts(g).tolist()) for g in grids]
+    ran = []
+    try:
+        for name in ("portable", "avx2", "avx512"):
+            try:
+                kordavin.use_kernels(name)
+            except kordavin.Error as e:
+                assert str(e).startswith("no kernel set '%s' on this processor (it has " % name), str(e)
+                continue
+            ran.append(name)
+            assert kordavin.kernels() == name
+            got = [(kordavin.solve(g), kordavin.slide_counts(g).tolist()) for g in grids]
+            assert got == want, "seed %d, kernels %s" % (seed, name)
+        with pytest.raises(kordavin.Error, match=r"^no kernel set 'fast' on this processor \(it has portable"):
+            kordavin.use_kernels("fast")
+    finally:
+        kordavin.use_kernels(before)
+    assert "portable" in ran

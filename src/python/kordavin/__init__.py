@@ -61,8 +61,8 @@ from ._kordavin import Error, __version__
 if TYPE_CHECKING:
     import numpy
 
-__all__ = ["Error", "Grid", "GridLike", "Row", "RouteCheck", "__version__", "check", "load", "route", "slide_counts",
-           "solve", "solve_many"]
+__all__ = ["Error", "Grid", "GridLike", "Row", "RouteCheck", "__version__", "check", "kernels", "load", "route",
+           "slide_counts", "solve", "solve_many", "use_kernels"]
 
 Error.__module__ = __name__
 Error.__doc__ = """A grid, a route text or a cell code that is not what it must be, or a grid too large.
@@ -402,3 +402,50 @@ def solve_many(grids: Iterable[Any], *, threads: Optional[int] = None) -> list[O
         except AttributeError:  # no affinity on this system
             threads = os.cpu_count() or 1
     return _kordavin.solve_many(grids, threads)
+
+
+def kernels() -> str:
+    """The processor-specific code the searches run: "portable", "avx2" or "avx512".
+
+    By default the fastest this processor has for them; use_kernels forces
+    another, so that a bug report or a benchmark can say what it ran.
+
+    Returns
+    -------
+    str
+        The kernel set's name.
+
+    Examples
+    --------
+    >>> import kordavin
+    >>> kordavin.kernels() in ("portable", "avx2", "avx512")
+    True
+    """
+    return _kordavin.kernels()
+
+
+def use_kernels(name: str) -> None:
+    """Forces a kernel set by its name, for the whole process: every set gives the same answers.
+
+    Not while another thread searches.
+
+    Parameters
+    ----------
+    name : str
+        "portable", "avx2" or "avx512".
+
+    Raises
+    ------
+    Error
+        A name of no set, or of one this processor cannot run.
+
+    Examples
+    --------
+    >>> import kordavin
+    >>> before = kordavin.kernels()
+    >>> kordavin.use_kernels("portable")
+    >>> kordavin.kernels(), kordavin.solve(["0000", "1110", "0000", "0111"])
+    ('portable', 2)
+    >>> kordavin.use_kernels(before)
+    """
+    _kordavin.use_kernels(name)

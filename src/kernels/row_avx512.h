@@ -1,0 +1,36 @@
+// row_avx512.h - one row of a bit-row pass, two groups (eight words) at a
+// time with AVX-512 (F, BW, DQ, VL): the scalar row (kernels/row_scalar.h)
+// step for step, as the AVX2 row is, with the same carries, gains, swept
+// bits of '#' cells, notes in the same order, carry span and fill. Contract
+// in kernels/row.h; r.hashes is null exactly when !kHasHash.
+//
+// The words visited are the groups of [lo, hi], paired from the pass's
+// first group; where their count is odd, the pair at the row's high end
+// (the pass's last pair going down, its first going up) holds one group,
+// its other lanes masked off. Every load and store is masked to the lanes
+// of the groups visited that lie in the row, so the kernel reads and writes
+// nothing past them: the word positions are gathered by slot, the carries
+// loaded and stored under a mask, and on a grid with '#' the swept words
+// scattered back to the lanes that hold a '#' walked over (the instance's
+// '#' word is never written: the search from the last row may be copying
+// it on another thread).
+//
+// Declared and defined on x86-64 only, and reached only through the kernel
+// table of a processor with AVX-512 F, BW, DQ and VL (kernels/table.h).
+// Time: O(hi - lo + 1) words, eight at a time. Tested against the scalar row
+// on random rows at every width up to several groups, as the AVX2 row is
+// (tests/kernels_test.cpp), and through whole searches (tests/engine_forms.h).
+#pragma once
+
+#include "kernels/row.h"
+#include "kernels/simd.h"
+
+namespace kordavin::internal {
+
+#ifdef KORDAVIN_X86
+template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) RowGain SweepRowAvx512(const RowSweep& row,
+                                                                                     NextWave& next_wave);
+#endif
+
+}  // namespace kordavin::internal
