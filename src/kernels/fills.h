@@ -7,7 +7,8 @@
 //   FillUp(s, p)     for seeds s within p, s plus every cell of p reachable
 //                    from s towards higher bits (one addition: a seed runs
 //                    up through a run of p as a carry does);
-//   FillDown4        FillDown in each of four 64-bit lanes (AVX2).
+//   FillDown4        FillDown in each of four 64-bit lanes (AVX2);
+//   CarryFillUp/Down a vector fill carried on across its lanes.
 // Time: six doubling steps, one addition. Tested against a cell-by-cell
 // walk, and FillDown4 against FillDown, in tests/kernels_test.cpp.
 #pragma once
@@ -33,6 +34,22 @@ inline std::uint64_t FillDown(std::uint64_t g, std::uint64_t p) {
 }
 
 inline std::uint64_t FillUp(std::uint64_t s, std::uint64_t p) { return (p & ~(p + s)) | s; }
+
+// A vector row's fill along the row, lane by lane where it ran out of a
+// lane (a[] the fill of each lane alone, p[] the open cells, f[] the front
+// words): up, lanes 1 to count - 1, each seeded from the one below, lane 0
+// as it is; down, lanes top - 1 to 0, each from the one above, lane top
+// (which holds the fill that comes in) as it is.
+inline void CarryFillUp(std::uint64_t* a, const std::uint64_t* p, const std::uint64_t* f, int count) {
+  for (int lane = 1; lane < count; ++lane) {
+    a[lane] = FillUp(((f[lane] << 1) | ((a[lane - 1] | f[lane - 1]) >> 63)) & p[lane], p[lane]);
+  }
+}
+inline void CarryFillDown(std::uint64_t* a, const std::uint64_t* p, const std::uint64_t* f, int top) {
+  for (int lane = top - 1; lane >= 0; --lane) {
+    a[lane] = FillDown(((f[lane] >> 1) | (((a[lane + 1] | f[lane + 1]) & 1) << 63)) & p[lane], p[lane]);
+  }
+}
 
 #ifdef KORDAVIN_X86
 __attribute__((target("avx2"))) inline __m256i FillDown4(__m256i g, __m256i p) {

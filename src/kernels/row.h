@@ -30,6 +30,7 @@
 // answers against the references.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "grid.h"
@@ -174,6 +175,18 @@ struct RowWork {
         cl(row.carry_lower),
         next(next_wave),
         marks(next_wave, row.i) {}
+
+  // The gains add[lane] of words w0 + lane, for the lanes of `some`, to the
+  // next wave in the pass's order, as the scalar row adds them.
+  template <bool kDown, int kS>
+  void AddLanes(const std::uint64_t* add, unsigned some, std::int64_t w0, RowGain& result) {
+    for (unsigned left = some; left != 0;) {
+      const int lane = kDown ? std::countr_zero(left) : 31 - std::countl_zero(left);
+      left &= ~(1u << lane);
+      next.Add(cells[kS * (w0 + lane) + next_slot], i, w0 + lane, add[lane]);
+      result.gained |= add[lane];
+    }
+  }
 
   // The kernel's result, with the group bits and the next wave written back.
   RowGain Close(NextWave& next_wave, RowGain result, std::uint64_t fill) {

@@ -175,9 +175,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
           _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
           _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
           _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
-          for (int lane = 1; lane < 4; ++lane) {
-            a[lane] = FillUp(((f[lane] << 1) | ((a[lane - 1] | f[lane - 1]) >> 63)) & p[lane], p[lane]);
-          }
+          CarryFillUp(a, p, f, 4);
           along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
         }
         fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 3)) >> 63;
@@ -193,9 +191,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
           _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
           _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
           _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
-          for (int lane = 2; lane >= 0; --lane) {
-            a[lane] = FillDown(((f[lane] >> 1) | (((a[lane + 1] | f[lane + 1]) & 1) << 63)) & p[lane], p[lane]);
-          }
+          CarryFillDown(a, p, f, 3);
           along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
         }
         fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 0)) & 1;
@@ -225,13 +221,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
       r.marks.Mark(w0, true);
       alignas(32) std::uint64_t add[4];
       _mm256_store_si256(reinterpret_cast<__m256i*>(add), gained);
-      for (unsigned left = some; left != 0;) {
-        // in the pass's order, like the scalar row
-        const int lane = kDown ? std::countr_zero(left) : 31 - std::countl_zero(left);
-        left &= ~(1u << lane);
-        r.next.Add(r.cells[kS * (w0 + lane) + r.next_slot], r.i, w0 + lane, add[lane]);
-        result.gained |= add[lane];
-      }
+      r.AddLanes<kDown, kS>(add, some, w0, result);  // in the pass's order, like the scalar row
     }
   }
   return r.Close(next_wave, result, fill_carry);

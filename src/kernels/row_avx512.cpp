@@ -222,9 +222,7 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
           _mm512_store_si512(a, along);
           _mm512_store_si512(p, walk_row);
           _mm512_store_si512(f, fr);
-          for (int lane = 1; lane < 8; ++lane) {
-            a[lane] = FillUp(((f[lane] << 1) | ((a[lane - 1] | f[lane - 1]) >> 63)) & p[lane], p[lane]);
-          }
+          CarryFillUp(a, p, f, 8);
           along = _mm512_load_si512(a);
         }
         fill_carry = (TopBits(_mm512_or_si512(along, fr)) >> top) & 1;
@@ -240,9 +238,7 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
           _mm512_store_si512(a, along);
           _mm512_store_si512(p, walk_row);
           _mm512_store_si512(f, fr);
-          for (int lane = top - 1; lane >= 0; --lane) {  // the top lane holds the fill coming in
-            a[lane] = FillDown(((f[lane] >> 1) | (((a[lane + 1] | f[lane + 1]) & 1) << 63)) & p[lane], p[lane]);
-          }
+          CarryFillDown(a, p, f, top);
           along = _mm512_load_si512(a);
         }
         fill_carry = LowBits8(_mm512_or_si512(along, fr)) & 1;
@@ -275,12 +271,7 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
       if ((some >> (4 * (1 - first)) & 15u) != 0) r.marks.Mark(w0 + 4 * (1 - first), true);
       alignas(64) std::uint64_t add[8];
       _mm512_store_si512(add, gained);
-      for (unsigned left = some; left != 0;) {
-        const int lane = kDown ? std::countr_zero(left) : 31 - std::countl_zero(left);
-        left &= ~(1u << lane);
-        r.next.Add(r.cells[kS * (w0 + lane) + r.next_slot], r.i, w0 + lane, add[lane]);
-        result.gained |= add[lane];
-      }
+      r.AddLanes<kDown, kS>(add, some, w0, result);  // in the pass's order, like the scalar row
     }
   }
   return r.Close(next_wave, result, fill_carry);

@@ -469,10 +469,15 @@ for call in (lambda: kordavin.slide_counts(["00", "00"]), lambda: kordavin.Grid(
 """
 
 
-def test_without_numpy_the_calls_that_need_it_say_so():
-    run = subprocess.run([sys.executable, "-c", NO_NUMPY], capture_output=True, text=True, timeout=60)
+def script_lines(script, timeout):
+    """What `script` prints, line by line, run by this interpreter in a process of its own."""
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=timeout)
     assert run.returncode == 0, run.stderr
-    assert run.stdout.splitlines() == [
+    return run.stdout.splitlines()
+
+
+def test_without_numpy_the_calls_that_need_it_say_so():
+    assert script_lines(NO_NUMPY, 60) == [
         "slide_counts needs NumPy: No module named 'numpy' (hidden by the test)",
         "Grid.to_numpy needs NumPy: No module named 'numpy' (hidden by the test)",
         "a grid given as list (read as an array) needs NumPy: No module named 'numpy' (hidden by the test)",
@@ -554,9 +559,7 @@ for call in (lambda: kordavin.slide_counts(grid), lambda: grid.to_numpy()):
 
 
 def test_counts_that_do_not_fit_in_memory_are_an_error_that_says_so():
-    run = subprocess.run([sys.executable, "-c", MEMORY], capture_output=True, text=True, timeout=120)
-    assert run.returncode == 0, run.stderr
-    assert run.stdout.splitlines() == [
+    assert script_lines(MEMORY, 120) == [
         "grid: the slide counts of the grid of 30000 x 30000 cells (4 bytes a cell: 3601 MB) do not fit in memory",
         "grid: the cell codes of the grid of 30000 x 30000 cells (a byte a cell: 901 MB) do not fit in memory",
     ]
