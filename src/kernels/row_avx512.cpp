@@ -29,8 +29,8 @@ namespace {
 // gather's offsets, in words.
 template <int kS>
 KORDAVIN_AVX512 inline __m512i Positions(int slot) {
-  return _mm512_add_epi64(_mm512_set_epi64(7 * kS, 6 * kS, 5 * kS, 4 * kS, 3 * kS, 2 * kS, kS, 0),
-                          _mm512_set1_epi64(slot));
+  constexpr long long S = kS;
+  return _mm512_add_epi64(_mm512_set_epi64(7 * S, 6 * S, 5 * S, 4 * S, 3 * S, 2 * S, S, 0), _mm512_set1_epi64(slot));
 }
 // Lane k: slot `slot` of word position k from p, for the lanes of `m`
 // (the others 0, and not read).
@@ -74,7 +74,7 @@ struct Positions8 {
 };
 KORDAVIN_AVX512 inline Positions8 LoadPositions8(const std::uint64_t* p, std::int64_t words) {
   Positions8 out;
-  for (int j = 0; j < 4; ++j) {
+  for (std::int64_t j = 0; j < 4; ++j) {
     const unsigned mask = (2 * j < words ? 0x0Fu : 0u) | (2 * j + 1 < words ? 0xF0u : 0u);
     out.v[j] = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(mask), p + 8 * j);
   }
@@ -266,7 +266,7 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
     if constexpr (kHasHash) gained = _mm512_andnot_si512(h, gained);
     if (const unsigned some = Nonzero(gained) & valid; some != 0) {
       // In the pass's order, like the scalar row: the groups, then their words.
-      const int first = kDown ? 0 : 1;
+      const std::int64_t first = kDown ? 0 : 1;
       if ((some >> (4 * first) & 15u) != 0) r.marks.Mark(w0 + 4 * first, true);
       if ((some >> (4 * (1 - first)) & 15u) != 0) r.marks.Mark(w0 + 4 * (1 - first), true);
       alignas(64) std::uint64_t add[8];
