@@ -26,11 +26,11 @@
 #include <new>
 #include <string>
 
-#include "answer_file.h"
 #include "byte_read.h"
+#include "instance/read.h"
 #include "kernels/table.h"
 #include "plain_waves.h"
-#include "read.h"
+#include "programs/answer_file.h"
 #include "search/lee.h"
 #include "swept_lee.h"
 

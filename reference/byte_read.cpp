@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "instance_format.h"
+#include "instance/instance_format.h"
 
 namespace kordavin::internal {
 namespace {

@@ -15,8 +15,8 @@
 #include "engine_forms.h"
 #include "families.h"
 #include "grids.h"
+#include "instance/read.h"
 #include "plain_waves.h"
-#include "read.h"
 
 namespace kordavin::internal {
 namespace {

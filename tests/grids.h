@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "answer_file.h"
 #include "byte_read.h"
-#include "read.h"
+#include "instance/read.h"
+#include "programs/answer_file.h"
 #include "search/lee.h"
 
 namespace kordavin::internal::testing {

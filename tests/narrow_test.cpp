@@ -15,8 +15,8 @@
 
 #include "byte_read.h"
 #include "grids.h"
+#include "instance/read.h"
 #include "plain_waves.h"
-#include "read.h"
 #include "reference.h"
 #include "search/lee.h"
 #include "search/narrow.h"

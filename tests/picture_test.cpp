@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "draw/picture.h"
+#include "draw/utf8.h"
 #include "grids.h"
-#include "route/picture.h"
-#include "route/utf8.h"
 #include "search/slide_walk.h"
 
 #if KORDAVIN_PICTURES

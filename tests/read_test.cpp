@@ -15,10 +15,10 @@
 #include "byte_read.h"
 #include "grid.h"
 #include "grids.h"
-#include "instance_format.h"
+#include "instance/instance_format.h"
+#include "instance/mapped_file.h"
+#include "instance/read.h"
 #include "kernels/table.h"
-#include "mapped_file.h"
-#include "read.h"
 
 namespace kordavin::internal {
 namespace {

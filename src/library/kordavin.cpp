@@ -24,9 +24,9 @@
 
 #include "basics.h"
 #include "grid.h"
-#include "instance_format.h"
+#include "instance/instance_format.h"
+#include "instance/read.h"
 #include "kernels/table.h"
-#include "read.h"
 #include "route/check.h"
 #include "route/route_text.h"
 #include "search/count_map.h"

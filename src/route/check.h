@@ -29,7 +29,7 @@
 
 #include "basics.h"
 #include "grid.h"
-#include "input.h"
+#include "instance/input.h"
 #include "route/route_text.h"
 
 namespace kordavin::internal {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "basics.h"
-#include "input.h"
+#include "instance/input.h"
 
 namespace kordavin::internal {
 

@@ -22,7 +22,7 @@
 #include "../engine_forms.h"
 #include "../grids.h"
 #include "byte_read.h"
-#include "input.h"
+#include "instance/input.h"
 #include "kernels/classify.h"
 #include "kernels/table.h"
 #include "plain_waves.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "../engine_forms.h"
-#include "read.h"
+#include "instance/read.h"
 #include "search/lee.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

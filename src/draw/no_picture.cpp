@@ -4,8 +4,8 @@
 // fault of the program.
 #include <stdexcept>
 
-#include "route/explorer.h"
-#include "route/picture.h"
+#include "draw/explorer.h"
+#include "draw/picture.h"
 
 namespace kordavin::internal {
 

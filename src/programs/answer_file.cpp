@@ -1,5 +1,5 @@
 // answer_file.cpp - see answer_file.h.
-#include "answer_file.h"
+#include "programs/answer_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-// main.cpp - kordavin: reads kordavin07.in, writes kordavin.out.
+// kordavin.cpp - kordavin: reads kordavin07.in, writes kordavin.out.
 //
 // Contract: the environment is ignored, and so are the arguments but for
 // --help and --version: the first of these prints its text on stdout and
@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "about.h"
-#include "answer_file.h"
-#include "read.h"
+#include "instance/read.h"
+#include "programs/answer_file.h"
 #include "search/lee.h"
 #include "search/memory.h"
 

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cmath>
 
-#include "route/picture.h"
+#include "draw/picture.h"
 
 namespace kordavin::internal {
 namespace {

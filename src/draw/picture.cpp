@@ -1,5 +1,5 @@
 // picture.cpp - DrawPicture and HeatMap, with cairo. See picture.h.
-#include "route/picture.h"
+#include "draw/picture.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -15,7 +15,7 @@
 #include <memory>
 #include <numbers>
 
-#include "route/utf8.h"
+#include "draw/utf8.h"
 
 namespace kordavin::internal {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "basics.h"
 #include "grid.h"
-#include "input.h"
+#include "instance/input.h"
 
 namespace kordavin::internal {
 

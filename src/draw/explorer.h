@@ -1,7 +1,7 @@
 // explorer.h - the grid as one self-contained HTML page to explore in a
 // browser: the heat of the slide counts, the route with its start and goal,
 // zoom and pan, each cell's count on hover, and the waves replayed one by
-// one (the page: route/explorer.html).
+// one (the page: draw/explorer.html).
 //
 // Contract: WriteExplorer writes the page to `file`, which stays open; a
 // write that fails is a Failure naming `name`. The page loads nothing: its
@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "basics.h"
+#include "draw/picture.h"
 #include "grid.h"
-#include "route/picture.h"
 
 namespace kordavin::internal {
 

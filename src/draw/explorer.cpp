@@ -1,6 +1,6 @@
-// explorer.cpp - WriteExplorer: the page of route/explorer.html with its
+// explorer.cpp - WriteExplorer: the page of draw/explorer.html with its
 // data filled in. See explorer.h.
-#include "route/explorer.h"
+#include "draw/explorer.h"
 
 #include <zlib.h>
 
@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "route/utf8.h"
+#include "draw/utf8.h"
 
 namespace kordavin::internal {
 
-extern const char kExplorerPage[];  // route/explorer.html, built in
+extern const char kExplorerPage[];  // draw/explorer.html, built in
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include <string_view>
 
 #include "basics.h"
-#include "input.h"
+#include "instance/input.h"
 #include "kernels/classify.h"
 #include "kernels/table.h"
 

@@ -1,11 +1,11 @@
-// main.cpp - kordavin-route: prints one shortest route through a grid,
+// kordavin_route.cpp - kordavin-route: prints one shortest route through a grid,
 // checks a route, draws the grid as a picture and writes it as a page to
 // explore in a browser.
 //
 // Contract (the usage text below is the user's view): the grid is read by
 // the rules and with the errors of kordavin. The command line is parsed by
 // getopt_long. Every output (-o, --png, --html, standard output) is complete or not
-// there at all (route/output.h): what can fail early (the output folders,
+// there at all (programs/output.h): what can fail early (the output folders,
 // two outputs on one path, an output on an input) is checked before any
 // work, and standard output is written last, once every file is in place.
 // Exit status as cmp and diff use it: 0 success (a valid route for
@@ -27,13 +27,13 @@
 
 #include "about.h"
 #include "basics.h"
-#include "input.h"
-#include "read.h"
+#include "draw/explorer.h"
+#include "draw/picture.h"
+#include "instance/input.h"
+#include "instance/read.h"
+#include "programs/output.h"
+#include "programs/progress.h"
 #include "route/check.h"
-#include "route/explorer.h"
-#include "route/output.h"
-#include "route/picture.h"
-#include "route/progress.h"
 #include "search/lee.h"
 #include "search/memory.h"
 #include "search/slide_walk.h"

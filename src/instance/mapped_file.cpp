@@ -1,5 +1,5 @@
 // mapped_file.cpp - see mapped_file.h.
-#include "mapped_file.h"
+#include "instance/mapped_file.h"
 
 #include <cassert>
 #include <cerrno>

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "basics.h"
+#include "instance/mapped_file.h"
 #include "kernels/classify.h"
-#include "mapped_file.h"
 #include "system.h"
 
 namespace kordavin::internal {

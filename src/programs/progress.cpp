@@ -1,5 +1,5 @@
 // progress.cpp - the progress line. See progress.h.
-#include "route/progress.h"
+#include "programs/progress.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

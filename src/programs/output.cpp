@@ -1,5 +1,5 @@
 // output.cpp - outputs written whole or not at all. See output.h.
-#include "route/output.h"
+#include "programs/output.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "answer_file.h"
 #include "basics.h"
+#include "programs/answer_file.h"
 
 namespace kordavin::internal {
 namespace {

@@ -1,11 +1,11 @@
 // read.cpp - the sink of ParseInstance that writes bit rows. See read.h.
-#include "read.h"
+#include "instance/read.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "instance_format.h"
+#include "instance/instance_format.h"
 #include "kernels/classify.h"
 #include "kernels/table.h"
 
