@@ -11,8 +11,12 @@ namespace kordavin::internal {
 inline constexpr const char* kInputFile = "kordavin07.in";
 inline constexpr const char* kAnswerFile = "kordavin.out";
 
-// A user-caused failure: `file` is the input or the answer file, `what()`
-// the reason. main prints it as "kordavin: FILE: reason" and exits 1.
+// A user-caused failure: `file` names what it is about (the input, the
+// answer file; for kordavin-route also -o, --png, --html and the route to
+// check; for the library the text or file given), `what()` is "FILE:
+// reason". kordavin prints "kordavin: " and it and exits 1; kordavin-route
+// prints "kordavin-route: " and it and exits 2; the library throws it on
+// as kordavin::Error.
 class Failure : public std::runtime_error {
  public:
   Failure(std::string file, const std::string& reason)
