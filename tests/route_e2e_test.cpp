@@ -164,11 +164,26 @@ TEST(RouteEndToEnd, DrawsAPicture) {
             "kordavin-route: this build draws no pictures: rebuild it with cairo, libpng and fontconfig "
             "(apt-get install libcairo2-dev libpng-dev libfontconfig-dev) to use --png\n");
   EXPECT_FALSE(fs::exists(d / "maze.png"));
-  const Outcome page = Route(d, "--html maze.html");
-  EXPECT_EQ(page.status, 2);
-  EXPECT_EQ(page.err,
-            "kordavin-route: this build draws no pictures: rebuild it with cairo, libpng and fontconfig "
-            "(apt-get install libcairo2-dev libpng-dev libfontconfig-dev) to use --html\n");
+#endif
+}
+
+// The page needs zlib alone: a build without the picture's libraries
+// writes it too; one without zlib says so in one line, and writes nothing.
+TEST(RouteEndToEnd, WritesAPageWithOrWithoutPictures) {
+  Folder d;
+  Put(d / "kordavin07.in", kMaze);
+  const Outcome r = Route(d, "--html maze.html -o /dev/null");
+#if KORDAVIN_PAGES
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string page = Slurp(d / "maze.html");
+  EXPECT_EQ(page.substr(0, 15), "<!DOCTYPE html>");
+  EXPECT_NE(page.find("\"slides\":3,\"shortest\":3,\"checked\":false,\"largest\":2"), std::string::npos);
+#else
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "kordavin-route: this build writes no pages: rebuild it with zlib (apt-get install zlib1g-dev) to use "
+            "--html\n");
   EXPECT_FALSE(fs::exists(d / "maze.html"));
 #endif
 }
@@ -213,10 +228,12 @@ TEST(RouteEndToEnd, BadUsageExitsTwo) {
     {"-o x/../same.png --png same.png", "-o and --png name the same file 'x/../same.png'"},
     {"--png -", "the route and the picture cannot both go to standard output: give -o FILE or --png FILE"},
     {"--png kordavin07.in", "--png would overwrite the input 'kordavin07.in'"},
-    {"--html -", "the page and the route cannot both go to standard output: give -o FILE or --html FILE"},
     {"-o r.txt --png - --html -",
      "the page and the picture cannot both go to standard output: give --png FILE or --html FILE"},
     {"--png same --html ./same", "--png and --html name the same file 'same'"},
+#endif
+#if KORDAVIN_PAGES
+    {"--html -", "the page and the route cannot both go to standard output: give -o FILE or --html FILE"},
     {"-o same --html same", "-o and --html name the same file 'same'"},
     {"--html link.in", "--html would overwrite the input 'kordavin07.in'"},
 #endif
@@ -251,7 +268,7 @@ TEST(RouteEndToEnd, FailuresNameTheFileAndExitTwo) {
       {"-o /dev/full", "/dev/null", "kordavin-route: /dev/full: cannot write: No space left on device\n"},
       // A file that exists, in a folder that takes no new file: root may
       // write it, but not beside it.
-      {"--html /proc/version", "/dev/null",
+      {"-o /proc/version", "/dev/null",
        access("/proc/version", W_OK) == 0
            ? "kordavin-route: /proc/version: cannot create the temporary file to write it in /proc: "
              "No such file or directory\n"
@@ -287,8 +304,10 @@ TEST(RouteEndToEnd, OutputsAreWholeOrNotThere) {
   cases.push_back({"-o old.txt --png no/such.png", 2});
   cases.push_back({"-o /dev/full --png new.png", 2});  // fails after the work
   cases.push_back({"-o old.txt --png /dev/full", 2});
-  cases.push_back({"-o new.txt --html no/such.html", 2});
   cases.push_back({"-o old.txt --png new.png --html /dev/full", 2});
+#endif
+#if KORDAVIN_PAGES
+  cases.push_back({"-o new.txt --html no/such.html", 2});
   cases.push_back({"-o /dev/full --html new.html", 2});
 #endif
   for (const Case& c : cases) {

@@ -141,6 +141,16 @@ inline constexpr bool kDrawsPictures = KORDAVIN_PICTURES;
 #endif
 // What a user installs to have them (Debian packages).
 inline constexpr const char* kPicturePackages = KORDAVIN_PICTURE_PACKAGES;
+// Whether this build writes pages (draw/explorer.h): WriteExplorer needs
+// zlib alone, and without it is never to be called.
+#ifndef KORDAVIN_PAGES
+#define KORDAVIN_PAGES 0
+#endif
+inline constexpr bool kWritesPages = KORDAVIN_PAGES;
+#ifndef KORDAVIN_PAGE_PACKAGES
+#define KORDAVIN_PAGE_PACKAGES "zlib1g-dev"
+#endif
+inline constexpr const char* kPagePackages = KORDAVIN_PAGE_PACKAGES;
 
 // Where DrawPicture put things, in pixels: boxes hold what is drawn in
 // them (text by its ink), with a pixel to spare for antialiasing.

@@ -150,9 +150,14 @@ Arguments Parse(int argc, char** argv) {
   if (optind < argc) a.input = argv[optind++];
   if (optind < argc) throw UsageError{"more than one input: '" + std::string(argv[optind]) + "'"};
   if (a.help || a.version) return a;
-  if ((a.png || a.html) && !kDrawsPictures) {
+  if (a.png && !kDrawsPictures) {
     throw UsageError{"this build draws no pictures: rebuild it with cairo, libpng and fontconfig (apt-get install " +
-                         std::string(kPicturePackages) + ") to use " + (a.png ? "--png" : "--html"),
+                         std::string(kPicturePackages) + ") to use --png",
+                     false};
+  }
+  if (a.html && !kWritesPages) {
+    throw UsageError{"this build writes no pages: rebuild it with zlib (apt-get install " + std::string(kPagePackages) +
+                         ") to use --html",
                      false};
   }
   if (a.heat && !a.png) throw UsageError{"--heat draws into the picture: give --png FILE too"};
