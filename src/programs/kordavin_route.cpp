@@ -310,13 +310,16 @@ int Run(const Arguments& a, Progress& progress) {
   memory.reset();
 
   std::vector<Position> drawn = route.cells;
+  // The fewest slides, counted whole (the answer file's number plus one),
+  // or -1 for NO SOLUTION.
+  const std::int64_t fewest = route.answer.found ? route.answer.V + 1 : -1;
   // "1 slide", "3 slides": the caption's words (the lines on stdout keep
   // "K slides" for the scripts that read them).
   auto slides = [](std::int64_t k) { return std::to_string(k) + (k == 1 ? " slide" : " slides"); };
-  std::string caption = route.answer.found ? slides(route.answer.V + 1) : "NO SOLUTION";
+  std::string caption = fewest >= 0 ? slides(fewest) : "NO SOLUTION";
   progress.Phase("writing");
   if (checked) {
-    const std::string shortest = route.answer.found ? std::to_string(route.answer.V + 1) : "NO SOLUTION";
+    const std::string shortest = fewest >= 0 ? std::to_string(fewest) : "NO SOLUTION";
     if (checked->no_solution) {
       if (route.answer.found) {
         return invalid("the route says NO SOLUTION, but the grid has a route of " + shortest + " slides");
@@ -341,7 +344,7 @@ int Run(const Arguments& a, Progress& progress) {
     ExplorerRoute shown;
     shown.cells = drawn;
     shown.checked = checked.has_value();
-    shown.shortest = route.answer.found ? route.answer.V + 1 : -1;
+    shown.shortest = fewest;
     shown.slides = checked && !checked->no_solution ? checked->slides : shown.shortest;
     if (route.answer.found) shown.goal = route.cells.back();
     WriteExplorer(grid, explorer_geometry, *page_heat, shown, Name(a.input), html->Stream(), html->name());

@@ -460,6 +460,20 @@ const kordavin::Grid& GridSource::Pack() {
 
 void GridSource::Drop() { packed_.reset(); }
 
+std::int64_t GridSource::rows() const {
+  switch (kind_) {
+    case Kind::kBox:
+      return box_->grid.rows();
+    case Kind::kText:
+      return -1;
+    case Kind::kCodes:
+      return m_;
+    case Kind::kRows:
+      break;
+  }
+  return rows_.empty() ? m_ : static_cast<std::int64_t>(rows_.size());
+}
+
 kordavin::Grid GridSource::Take() {
   if (kind_ == Kind::kBox) return box_->grid;
   Pack();

@@ -103,6 +103,8 @@ class GridSource {
   // The grid's columns, or -1 where they are not known before packing (a
   // text).
   std::int64_t columns() const { return columns_; }
+  // Its rows, or -1 likewise.
+  std::int64_t rows() const;
 
  private:
   GridSource() = default;

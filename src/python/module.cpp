@@ -33,6 +33,7 @@
 #include "python/grid_source.h"
 #include "python/numpy_gate.h"
 #include "python/signal_watch.h"
+#include "search/memory.h"
 
 namespace py = pybind11;
 
@@ -53,10 +54,13 @@ std::int64_t release_from_narrow = std::int64_t{1} << 15;
 constexpr std::int64_t kPackReleaseFrom = std::int64_t{1} << 16;
 
 // Whether the source's search (with its packing: the less a call holds
-// the GIL, the less its threads wait for it) runs without the GIL. A text,
-// whose columns are not known before it is read, counts as wide.
+// the GIL, the less its threads wait for it) runs without the GIL; the
+// engine is the one SearchMemory chooses. A text, whose size is not known
+// before it is read, counts as wide.
 bool ReleasePays(const GridSource& source) {
-  const bool narrow = source.columns() >= 0 && source.columns() <= 64;
+  auto clamp = [](std::int64_t x) { return static_cast<std::int32_t>(std::min<std::int64_t>(x, INT32_MAX)); };
+  const bool narrow = source.columns() >= 0 && source.rows() >= 0 &&
+                      kordavin::internal::SearchMemory::TakesNarrow(clamp(source.rows()), clamp(source.columns()));
   return source.cells() >= (narrow ? release_from_narrow : release_from_wide);
 }
 // Cells from which a search is watched for signals: below, the slowest

@@ -34,6 +34,12 @@ class SearchMemory {
   SearchMemory(std::int32_t m, std::int32_t n, const LeeOptions& options = {});
   static SearchMemory For(const std::string& file, std::int32_t m, std::int32_t n, const LeeOptions& options = {});
 
+  // The one choice of engine: whether a search of an m x n grid with these
+  // options takes the narrow engine (every door asks here, the module's
+  // choice of when to let the GIL go too).
+  static bool TakesNarrow(std::int32_t m, std::int32_t n, const LeeOptions& options = {}) {
+    return options.narrow && NarrowSize(m, n);
+  }
   // Whether the narrow engine runs the search: it only reads the grid.
   bool narrow() const { return narrow_; }
   // Made for a grid of this size and these options.
@@ -46,10 +52,6 @@ class SearchMemory {
   LeeScratch& scratch() { return scratch_; }
 
  private:
-  static bool TakesNarrow(std::int32_t m, std::int32_t n, const LeeOptions& options) {
-    return options.narrow && NarrowSize(m, n);
-  }
-
   std::int32_t m_, n_;
   bool narrow_;
   Plane narrow_rows_;
