@@ -30,8 +30,9 @@ test:
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	ctest --preset $(PRESET) -j $(JOBS)
 
-# The floors of the house (.ci/floors: no circle of includes, src/search's
-# rooms only include lower floors), the sources' format (.clang-format)
+# The layers of the sources (.ci/floors: no circle of includes, each file
+# of src/search includes only lower layers, the library and the module
+# never include src/draw or src/programs), the sources' format (.clang-format)
 # and clang-tidy's checks (.clang-tidy) on src/ and reference/, with the
 # release build's compile commands (their g++-only warning flags aside):
 # any finding fails.

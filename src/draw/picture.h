@@ -136,10 +136,11 @@ class HeatMap final : public FrontSink {
 #define KORDAVIN_PICTURES 0
 #endif
 inline constexpr bool kDrawsPictures = KORDAVIN_PICTURES;
+// What a user installs to have them (Debian packages), as CMake lists
+// them, its one list.
 #ifndef KORDAVIN_PICTURE_PACKAGES
-#define KORDAVIN_PICTURE_PACKAGES "libcairo2-dev libpng-dev libfontconfig-dev"
+#error "KORDAVIN_PICTURE_PACKAGES comes from CMake (kordavin_route's definitions)"
 #endif
-// What a user installs to have them (Debian packages).
 inline constexpr const char* kPicturePackages = KORDAVIN_PICTURE_PACKAGES;
 // Whether this build writes pages (draw/explorer.h): WriteExplorer needs
 // zlib alone, and without it is never to be called.
@@ -148,7 +149,7 @@ inline constexpr const char* kPicturePackages = KORDAVIN_PICTURE_PACKAGES;
 #endif
 inline constexpr bool kWritesPages = KORDAVIN_PAGES;
 #ifndef KORDAVIN_PAGE_PACKAGES
-#define KORDAVIN_PAGE_PACKAGES "zlib1g-dev"
+#error "KORDAVIN_PAGE_PACKAGES comes from CMake (kordavin_route's definitions)"
 #endif
 inline constexpr const char* kPagePackages = KORDAVIN_PAGE_PACKAGES;
 

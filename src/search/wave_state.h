@@ -94,7 +94,8 @@ struct Planes {
 // stopping places (open, not '#') of the last row.
 enum class StartRow { kFirst, kLast };
 
-// The state of one search. Its members are open to the rooms of one wave:
+// The state of one search. Its members are open to the files that run one
+// wave:
 // the two steps and waves.cpp, which runs them, write them and keep the
 // contract above; the step choice reads them to predict a wave. Everyone
 // else (the search from both ends, the route) reads the accessors.
