@@ -239,7 +239,7 @@ CellStepEnd Run(WaveState& s, double budget, std::int64_t stop_after) {
   const auto limit = static_cast<std::int32_t>(std::min<std::int64_t>(s.K, stop_after));
   std::int64_t walked = 0;
   for (std::int32_t begin = 0, end; begin < s.K; begin = end) {
-    const double work = Costs::kCell * begin + Costs::kWalk * static_cast<double>(walked);
+    const double work = Costs::PerCell(begin, static_cast<double>(walked));
     if (begin == limit || (begin > 0 && work > budget)) return {false, begin, walked};
     end = std::min(limit, begin + kCheckEvery);
     if (const std::int32_t taken = CellChunk<kHasHash>(s, begin, end, walked); taken >= 0) {

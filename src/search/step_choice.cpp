@@ -27,7 +27,7 @@ Prediction StepChoice::Predict(const WaveState& s) const {
     }
   }
   if (cells > s.list_capacity) cells = -1;
-  return {cells < 0 ? kAlwaysPerCell : cell_rate_.Of(static_cast<double>(cells)), bit_rows, cells, bit_units};
+  return {cells < 0 ? kPerCellCannotTake : cell_rate_.Of(static_cast<double>(cells)), bit_rows, cells, bit_units};
 }
 
 StepChoice::Plan StepChoice::Choose(const Prediction& p) const {
@@ -46,14 +46,14 @@ StepChoice::Plan StepChoice::Choose(const Prediction& p) const {
 }
 
 void StepChoice::PerCellRan(std::int64_t taken, std::int64_t walked) {
-  const double work = Costs::kCell * static_cast<double>(taken) + Costs::kWalk * static_cast<double>(walked);
+  const double work = Costs::PerCell(static_cast<double>(taken), static_cast<double>(walked));
   cell_rate_.Add(work, static_cast<double>(std::max<std::int64_t>(1, taken)));
   cell_idle_ = 0;
   bit_idle_ += work;
 }
 
 void StepChoice::BitRowsRan(std::int64_t rows, std::int64_t groups, double units) {
-  const double work = Costs::kBitRow * static_cast<double>(rows) + Costs::kBitGroup * static_cast<double>(groups);
+  const double work = Costs::BitRows(static_cast<double>(rows), static_cast<double>(groups));
   bit_rate_.Add(work, std::max(1.0, units));
   bit_idle_ = 0;
   cell_idle_ += Costs::kBitWave + work;

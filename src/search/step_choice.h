@@ -39,6 +39,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "search/engine.h"
 #include "search/wave_state.h"
@@ -52,7 +53,18 @@ struct Costs {
   static constexpr double kBitWave = 300;  // a bit-row wave whatever its front: two passes begun and ended
   static constexpr double kBitRow = 60;    // a row that a pass visits
   static constexpr double kBitGroup = 5;   // a group of words that a pass visits
+  // The work of a per-cell wave that took up `taken` front cells and walked
+  // over `walked` cells, and of a bit-row wave's passes over `rows` rows
+  // and `groups` groups: the one formula of each, for the budgets and the
+  // learnt rates alike.
+  static constexpr double PerCell(double taken, double walked) { return kCell * taken + kWalk * walked; }
+  static constexpr double BitRows(double rows, double groups) { return kBitRow * rows + kBitGroup * groups; }
 };
+
+// The per-cell step's prediction where it cannot take the front at all
+// (not listed and not noted, or more cells than the lists hold): never the
+// cheaper step.
+inline constexpr double kPerCellCannotTake = std::numeric_limits<double>::infinity();
 
 // What the next wave will cost: each step's predicted units, and the
 // measures behind them.
