@@ -8,12 +8,18 @@
 // first group; where their count is odd, the pair at the row's high end
 // (the pass's last pair going down, its first going up) holds one group,
 // its other lanes masked off. Every load and store is masked to the lanes
-// of the groups visited that lie in the row, so the kernel reads and writes
-// nothing past them: the word positions are gathered by slot, the carries
-// loaded and stored under a mask, and on a grid with '#' the swept words
-// scattered back to the lanes that hold a '#' walked over (the instance's
-// '#' word is never written: the search from the last row may be copying
-// it on another thread).
+// of the groups visited that lie in the row, so the kernel writes nothing
+// past them: the word positions are loaded four words a position and
+// transposed into slots (gathered by slot on a grid with '#', eight words a
+// position), the carries loaded and stored under a mask, and on a grid with
+// '#' the swept words scattered back to the lanes that hold a '#' walked
+// over (the instance's '#' word is never written: the search from the last
+// row may be copying it on another thread). A front's slot, loaded from
+// its own offset, reads up to three words past the last position visited,
+// which the grid's kTailWords keep in its memory.
+//
+// Not the default set (kernels/table.h): on this layout its row is slower
+// than the AVX2 row; it is run where forced by name.
 //
 // Declared and defined on x86-64 only, and reached only through the kernel
 // table of a processor with AVX-512 F, BW, DQ and VL (kernels/table.h).
