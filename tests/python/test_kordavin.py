@@ -558,6 +558,8 @@ for call in (lambda: kordavin.slide_counts(grid), lambda: grid.to_numpy()):
 """
 
 
+@pytest.mark.skipif(os.environ.get("KORDAVIN_SANITIZED") == "1",
+                    reason="an address-space limit, which AddressSanitizer's shadow memory does not fit in")
 def test_counts_that_do_not_fit_in_memory_are_an_error_that_says_so():
     assert script_lines(MEMORY, 120) == [
         "grid: the slide counts of the grid of 30000 x 30000 cells (4 bytes a cell: 3601 MB) do not fit in memory",
