@@ -68,14 +68,10 @@ void RunBits(const LeeOptions& options, bool report) {
 int main(int argc, char** argv) {
   std::string engine = argc == 2 ? argv[1] : "";
   if (argc == 4 && std::string(argv[1]) == "--kernels") {
-    const KernelSet* set = KernelSetNamed(argv[2]);
-    if (set == nullptr || KernelsFor(*set) == nullptr) {
-      std::fprintf(stderr, "kordavin-bench: no kernel set '%s' on this processor (it has:", argv[2]);
-      for (const KernelSet runnable : RunnableKernelSets()) std::fprintf(stderr, " %s", KernelsFor(runnable)->name);
-      std::fprintf(stderr, ")\n");
+    if (const std::string fault = UseKernelsNamed(argv[2]); !fault.empty()) {
+      std::fprintf(stderr, "kordavin-bench: %s\n", fault.c_str());
       return 2;
     }
-    UseKernels(*set);
     engine = argv[3];
   }
   try {

@@ -57,12 +57,10 @@ std::string Base64(const std::string& bytes) {
   return out;
 }
 
-// A JSON string that is also safe inside a script element: every byte
-// outside printable ASCII, and each of " \ < > &, as \u00XX.
-// A JSON string of ASCII alone: a UTF-8 character as its code point (two
-// escapes, a surrogate pair, past U+FFFF); a byte that is not UTF-8, and
-// the characters that could end the script element, as \u00XX of the
-// byte itself.
+// A JSON string of ASCII alone, safe inside a script element: a UTF-8
+// character as its code point (two escapes, a surrogate pair, past
+// U+FFFF); a byte that is not UTF-8, and the characters that could end the
+// script element (" \ < > &), as \u00XX of the byte itself.
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
   auto escape = [&out](std::uint32_t unit) {

@@ -37,13 +37,19 @@ namespace {
 // NOLINTEND(bugprone-macro-parentheses)
 // clang-format on
 
-constexpr Kernels kPortableKernels{KernelSet::kPortable, "portable", WordLengthPortable, ClassifyPortable,
+// Each set's name, by KernelSet: the one list the table and the lookup by
+// name share.
+constexpr const char* kSetNames[] = {"portable", "avx2", "avx512"};
+constexpr KernelSet kSets[] = {KernelSet::kPortable, KernelSet::kAvx2, KernelSet::kAvx512};
+
+constexpr Kernels kPortableKernels{KernelSet::kPortable, kSetNames[0], WordLengthPortable, ClassifyPortable,
                                    KORDAVIN_ROWS(SweepRow)};
 
 #ifdef KORDAVIN_X86
-constexpr Kernels kAvx2Kernels{KernelSet::kAvx2, "avx2", WordLengthSse2, ClassifyAvx2, KORDAVIN_ROWS(SweepRowAvx2)};
+constexpr Kernels kAvx2Kernels{KernelSet::kAvx2, kSetNames[1], WordLengthSse2, ClassifyAvx2,
+                               KORDAVIN_ROWS(SweepRowAvx2)};
 // The reader's kernels are AVX2's: reading is bound by memory, not width.
-constexpr Kernels kAvx512Kernels{KernelSet::kAvx512, "avx512", WordLengthSse2, ClassifyAvx2,
+constexpr Kernels kAvx512Kernels{KernelSet::kAvx512, kSetNames[2], WordLengthSse2, ClassifyAvx2,
                                  KORDAVIN_ROWS(SweepRowAvx512)};
 #endif
 
@@ -87,19 +93,29 @@ const Kernels* KernelsFor(KernelSet set) {
 }
 
 const KernelSet* KernelSetNamed(const char* name) {
-  static constexpr KernelSet kSets[] = {KernelSet::kPortable, KernelSet::kAvx2, KernelSet::kAvx512};
-  static constexpr const char* kNames[] = {"portable", "avx2", "avx512"};
   for (std::size_t k = 0; k < std::size(kSets); ++k) {
-    if (std::string_view(name) == kNames[k]) return &kSets[k];
+    if (std::string_view(name) == kSetNames[k]) return &kSets[k];
   }
   return nullptr;
+}
+
+std::string UseKernelsNamed(const std::string& name) {
+  const KernelSet* set = KernelSetNamed(name.c_str());
+  if (set != nullptr && KernelsFor(*set) != nullptr) {
+    UseKernels(*set);
+    return "";
+  }
+  std::string runnable;
+  for (const KernelSet s : RunnableKernelSets())
+    runnable += (runnable.empty() ? "" : ", ") + std::string(KernelsFor(s)->name);
+  return "no kernel set '" + name + "' on this processor (it has " + runnable + ")";
 }
 
 KernelSet BestKernelSet() { return Best()->set; }
 
 std::vector<KernelSet> RunnableKernelSets() {
   std::vector<KernelSet> sets;
-  for (KernelSet set : {KernelSet::kPortable, KernelSet::kAvx2, KernelSet::kAvx512}) {
+  for (const KernelSet set : kSets) {
     if (KernelsFor(set) != nullptr) sets.push_back(set);
   }
   return sets;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace kordavin::internal {
@@ -59,6 +60,10 @@ KernelSet BestKernelSet();
 // The set named `name` ("portable", "avx2", "avx512"), or null for a name
 // of no set.
 const KernelSet* KernelSetNamed(const char* name);
+// Forces the set named `name`: "" when done, else the one line that says
+// why not ("no kernel set 'NAME' on this processor (it has portable,
+// avx2)"), for the library's Error and the benchmark's message alike.
+std::string UseKernelsNamed(const std::string& name);
 // Forces `set`, which KernelsFor must offer.
 void UseKernels(KernelSet set);
 

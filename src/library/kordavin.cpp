@@ -128,15 +128,7 @@ const char* Version() { return KORDAVIN_VERSION; }
 std::string Kernels() { return internal::ActiveKernels().name; }
 
 void UseKernels(const std::string& name) {
-  const internal::KernelSet* set = internal::KernelSetNamed(name.c_str());
-  if (set == nullptr || internal::KernelsFor(*set) == nullptr) {
-    std::string runnable;
-    for (const internal::KernelSet s : internal::RunnableKernelSets()) {
-      runnable += (runnable.empty() ? "" : ", ") + std::string(internal::KernelsFor(s)->name);
-    }
-    throw Error("no kernel set '" + name + "' on this processor (it has " + runnable + ")");
-  }
-  internal::UseKernels(*set);
+  if (const std::string fault = internal::UseKernelsNamed(name); !fault.empty()) throw Error(fault);
 }
 
 Grid::Grid(std::unique_ptr<Bits> bits) : bits_(std::move(bits)) {}

@@ -175,7 +175,7 @@ Route FindRoute(Grid& grid, SearchMemory& memory, const LeeOptions& options, Fro
   if (grid.m <= 1 || grid.n == 0) {
     const Answer answer = Lee(grid, memory, options).answer;
     for (FrontSink* const listener : {sink, watch.first}) {
-      if (listener == nullptr || grid.m != 1) continue;
+      if (listener == nullptr || grid.m == 0) continue;  // an empty grid has no start to tell
       for (std::int64_t w = 0; w < static_cast<std::int64_t>(grid.W); ++w) {
         listener->Front(0, 0, w, LowBits(std::min<std::int64_t>(64, grid.n - 64 * w)));
       }
