@@ -47,7 +47,7 @@ def main():
     measured = re.match(r"^Measured (\S+) on ([^;]+?), (\d+) cores, (\S+ GiB);", results_text)
     if not measured:
         faults.append("bench/results.md does not begin with 'Measured DATE on MACHINE, N cores, M GiB;'")
-    if measured:
+    else:
         said = "measured %s on %s, %s cores, %s" % measured.groups()
         if said not in " ".join(" ".join(readme).split()):
             faults.append(f"README.md does not say where its figures were measured: '{said}'")
