@@ -104,7 +104,7 @@ std::unique_ptr<Drawn> Draw(const std::string& text, std::int64_t size, bool hea
   d->path = tmpl;
   Grid grid = ReadText(text);
   d->geometry = PictureGeometry::Of(grid.m, grid.n, size);
-  HeatMap map(d->geometry);
+  BlockCounts map(grid.m, grid.n, d->geometry.s);
   SearchMemory memory(grid.m, grid.n);
   d->route = FindRoute(grid, memory, {}, heat ? &map : nullptr);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(d->path.c_str(), "wb"), &std::fclose);

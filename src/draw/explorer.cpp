@@ -90,7 +90,7 @@ std::string Json(Rgb c) {
 
 }  // namespace
 
-void WriteExplorer(const Grid& grid, const PictureGeometry& g, const HeatMap& heat, const ExplorerRoute& route,
+void WriteExplorer(const Grid& grid, const PictureGeometry& g, const BlockCounts& heat, const ExplorerRoute& route,
                    const std::string& input_name, std::FILE* file, const std::string& name) {
   const std::int64_t rows = (grid.m + g.s - 1) / g.s, columns = (grid.n + g.s - 1) / g.s;
   // Each cell or block as a byte, its kind (0 open, 1 blocked, a block: all
@@ -105,13 +105,7 @@ void WriteExplorer(const Grid& grid, const PictureGeometry& g, const HeatMap& he
   for (std::int64_t row = 0; row < rows; ++row) {
     if (g.s > 1) CellsOfBlocks(grid, g, row, blocks);
     for (std::int64_t column = 0; column < columns; ++column) {
-      std::int64_t count = heat.At(row, column);
-      // The goal, reached by the last slide, shows that slide's count; but
-      // in a grid of one row it is a start too, and shows 0, as the slide
-      // counts have it.
-      if (route.shortest >= 0 && g.s == 1 && grid.m > 1 && route.goal.i == row && route.goal.j == column) {
-        count = route.shortest;
-      }
+      const std::int64_t count = heat.At(row, column);
       int kind = 0;
       if (g.s == 1) {
         kind = !grid.Open(row, column) ? 1 : grid.Hash(row, column) ? 2 : 0;
@@ -158,7 +152,7 @@ void WriteExplorer(const Grid& grid, const PictureGeometry& g, const HeatMap& he
       ",\"open\":" + Json(kOpenColour) + ",\"blocked\":" + Json(kBlockedColour) + ",\"hash\":" + Json(kHashColour) +
       ",\"route\":" + Json(kRouteColour) + ",\"casing\":" + Json(kCasingColour) + ",\"ring\":" + Json(kRingColour) +
       ",\"start\":" + Json(kStartColour) + ",\"goal\":" + Json(kGoalColour) + ",\"frame\":" + Json(kFrameColour) +
-      ",\"line\":" + Json(kCellLineColour) + "}";
+      ",\"line\":" + Json(kCellLineColour) + ",\"band\":" + Json(kBandColour) + ",\"text\":" + Json(kTextColour) + "}";
 
   const std::string_view page(kExplorerPage);
   // The page holds each placeholder once, inside its script element.

@@ -7,7 +7,7 @@
 // write that fails is a Failure naming `name`. The page loads nothing: its
 // data sits inside it, and its content security policy forbids every
 // request. Up to kExplorerCells cells it holds every cell (what it holds and
-// the count HeatMap gave it); above, blocks of s x s cells (ExplorerGeometry)
+// the count its BlockCounts gave it); above, blocks of s x s cells (ExplorerGeometry)
 // with their blocked share and their least count, which the page says.
 // Cost: O(m W + cells or blocks + route) time; the page takes at most 2
 // bytes a cell on every grid family of bench/gen at 2000 x 2000 (a byte a
@@ -40,10 +40,9 @@ struct ExplorerRoute {
   std::int64_t slides = -1;     // its slides; -1: NO SOLUTION
   std::int64_t shortest = -1;   // the shortest route's slides; -1: none
   bool checked = false;         // a route given to check, not the one found
-  Position goal{};              // the shortest route's goal, where shortest >= 0
 };
 
-void WriteExplorer(const Grid& grid, const PictureGeometry& g, const HeatMap& heat, const ExplorerRoute& route,
+void WriteExplorer(const Grid& grid, const PictureGeometry& g, const BlockCounts& heat, const ExplorerRoute& route,
                    const std::string& input_name, std::FILE* file, const std::string& name);
 
 }  // namespace kordavin::internal

@@ -1,5 +1,5 @@
-// heat.cpp - the picture's geometry, its colour map and the heat map: what
-// a picture needs of the search, without the drawing library. See picture.h.
+// heat.cpp - the picture's geometry and its colour map: what a picture
+// needs beside the drawing library. See picture.h.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -108,22 +108,6 @@ double Contrast(Rgb a, Rgb b) {
   };
   const double la = luminance(a), lb = luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-HeatMap::HeatMap(const PictureGeometry& g) : g_(g), first_(static_cast<std::size_t>(g.rows * g.columns), -1) {}
-
-// Fronts come in order of their counts, so a block's first is its least.
-// Within a word, one bit a block is looked at.
-void HeatMap::Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) {
-  std::int32_t* row = &first_[static_cast<std::size_t>(i / g_.s * g_.columns)];
-  largest_ = std::max(largest_, count);
-  for (std::uint64_t x = bits; x != 0;) {
-    const std::int64_t j = 64 * w + std::countr_zero(x);
-    const std::int64_t block = j / g_.s;
-    if (row[block] < 0) row[block] = count;
-    const std::int64_t past = (block + 1) * g_.s - 64 * w;  // the block's end, in bits of the word
-    x &= ~LowBits(past);                                    // past > 0; nothing of x is left where past >= 64
-  }
 }
 
 }  // namespace kordavin::internal

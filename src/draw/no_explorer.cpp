@@ -7,7 +7,7 @@
 
 namespace kordavin::internal {
 
-void WriteExplorer(const Grid&, const PictureGeometry&, const HeatMap&, const ExplorerRoute&, const std::string&,
+void WriteExplorer(const Grid&, const PictureGeometry&, const BlockCounts&, const ExplorerRoute&, const std::string&,
                    std::FILE*, const std::string&) {
   throw std::logic_error("WriteExplorer called in a build without pages");
 }

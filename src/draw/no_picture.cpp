@@ -7,7 +7,7 @@
 
 namespace kordavin::internal {
 
-PictureLayout DrawPicture(const Grid&, const PictureGeometry&, const std::vector<Position>&, const HeatMap*,
+PictureLayout DrawPicture(const Grid&, const PictureGeometry&, const std::vector<Position>&, const BlockCounts*,
                           const std::string&, std::FILE*, const std::string&) {
   throw std::logic_error("DrawPicture called in a build without pictures");
 }

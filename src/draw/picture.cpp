@@ -1,4 +1,4 @@
-// picture.cpp - DrawPicture and HeatMap, with cairo. See picture.h.
+// picture.cpp - DrawPicture, with cairo. See picture.h.
 #include "draw/picture.h"
 
 #include <cairo.h>
@@ -75,7 +75,6 @@ constexpr double kCaptionPixels = 15;  // font sizes
 constexpr double kLegendPixels = 13;
 constexpr double kLabelPixels = 12;
 constexpr double kSwatch = 13;  // a key's swatch, and the bar's height
-constexpr Rgb kTextColour{20, 20, 20};
 
 // Text that cairo can draw whatever the bytes: UTF-8 characters as they
 // are, a byte that is not UTF-8 (a file name may hold any) or a control
@@ -224,7 +223,7 @@ struct Band {
 
 // The band's contents for a picture `width` pixels wide, from y = 0, with
 // its sizes times `scale`; `blocks` where the grid is drawn in blocks.
-Band LayOutBand(const Typesetter& type, double width, double scale, const std::string& caption, const HeatMap* heat,
+Band LayOutBand(const Typesetter& type, double width, double scale, const std::string& caption, const BlockCounts* heat,
                 bool blocks, bool hashes, bool route) {
   Band band;
   const double pad = kPad * scale, swatch = kSwatch * scale, legend = kLegendPixels * scale;
@@ -367,7 +366,8 @@ void DrawMark(cairo_t* cr, const Mark& mark, double scale) {
 }  // namespace
 
 PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
-                          const HeatMap* heat, const std::string& caption, std::FILE* file, const std::string& path) {
+                          const BlockCounts* heat, const std::string& caption, std::FILE* file,
+                          const std::string& path) {
   struct Fonts {
     ~Fonts() { ReleaseFonts(); }  // after every cairo object below is gone
   } fonts;

@@ -37,8 +37,8 @@
 // has room however narrow the grid; nothing in it overlaps or is cut, at
 // any size and shape, which the returned PictureLayout lets the tests check
 // against the pixels.
-// Heat: HeatMap, told each front of the search (search/front_sink.h), keeps
-// per block the slide count of its first reached cell.
+// Heat: a BlockCounts of the picture's blocks (search/block_counts.h), told
+// each front of the search and its goal, keeps each block's least count.
 // Cost: O(m W + blocks + cells of the fronts) with the heat; memory 4 bytes
 // a pixel, 8 with the heat. Tested by tests/picture_test.cpp, which reads
 // the PNG back.
@@ -52,7 +52,7 @@
 
 #include "basics.h"
 #include "grid.h"
-#include "search/front_sink.h"
+#include "search/block_counts.h"
 
 namespace kordavin::internal {
 
@@ -114,22 +114,6 @@ double TextScale(double width);
 // The contrast ratio of two colours (WCAG 2: 1 to 21).
 double Contrast(Rgb a, Rgb b);
 
-class HeatMap final : public FrontSink {
- public:
-  explicit HeatMap(const PictureGeometry& g);
-  void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override;
-  // The block's first count, or -1 where no cell was reached.
-  std::int32_t At(std::int64_t row, std::int64_t column) const {
-    return first_[static_cast<std::size_t>(row * g_.columns + column)];
-  }
-  std::int32_t largest() const { return largest_; }
-
- private:
-  PictureGeometry g_;
-  std::vector<std::int32_t> first_;
-  std::int32_t largest_ = 0;
-};
-
 // Whether this build draws pictures: DrawPicture needs cairo, libpng and
 // fontconfig at build time, and without them is never to be called.
 #ifndef KORDAVIN_PICTURES
@@ -173,13 +157,17 @@ struct PictureLayout {
   std::vector<Box> legend;                   // the colour bar and the insides of the keys' swatches
   double route_width = 0, casing_width = 0;  // the route's line, and its casing each side
 };
+// The frame about the grid, the band below it and the text: the page
+// (draw/explorer.h) takes its own colours from these too.
 inline constexpr Rgb kFrameColour{225, 225, 225};
 inline constexpr Rgb kBandColour{245, 245, 245};
+inline constexpr Rgb kTextColour{20, 20, 20};
 
 // Writes the picture as a PNG to `file`, which stays open, and says where
 // it put things; a write that fails is a Failure naming `name`. `heat` may
 // be null.
 PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
-                          const HeatMap* heat, const std::string& caption, std::FILE* file, const std::string& name);
+                          const BlockCounts* heat, const std::string& caption, std::FILE* file,
+                          const std::string& name);
 
 }  // namespace kordavin::internal

@@ -226,23 +226,6 @@ CheckedRoute CheckRouteIn(const Grid& grid, const std::string& arg, bool keep_ce
   return std::move(*checked);
 }
 
-// The fronts, told to the picture's heat map and the page's, where there
-// are two.
-class Sinks final : public FrontSink {
- public:
-  Sinks(FrontSink* a, FrontSink* b) : a_(a), b_(b) {}
-  // The one sink to give the search, or none.
-  FrontSink* get() { return a_ != nullptr && b_ != nullptr ? this : a_ != nullptr ? a_ : b_; }
-  void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override {
-    a_->Front(count, i, w, bits);
-    b_->Front(count, i, w, bits);
-  }
-
- private:
-  FrontSink* a_;
-  FrontSink* b_;
-};
-
 // The picture's caption: the input, its size, and what the route is.
 std::string Caption(const std::string& input, const Grid& grid, const PictureGeometry& g, const std::string& route) {
   std::string text = Name(input) + ": " + std::to_string(grid.m) + " x " + std::to_string(grid.n) + ", " + route;
@@ -276,9 +259,9 @@ int Run(const Arguments& a, Progress& progress) {
   }
   const PictureGeometry geometry = PictureGeometry::Of(grid.m, grid.n, a.size);
   const PictureGeometry explorer_geometry = ExplorerGeometry(grid.m, grid.n);
-  std::optional<HeatMap> heat, explorer_heat;
+  std::optional<BlockCounts> heat, explorer_heat;
   try {
-    if (a.heat) heat.emplace(geometry);
+    if (a.heat) heat.emplace(grid.m, grid.n, geometry.s);
   } catch (const std::bad_alloc&) {
     throw Failure(png->name(), "no memory for the heat map of " + std::to_string(geometry.grid_width()) + " x " +
                                    std::to_string(geometry.grid_height()) + " pixels");
@@ -287,22 +270,23 @@ int Run(const Arguments& a, Progress& progress) {
     // The page's blocks are the picture's where both are s x s cells (a
     // grid of up to 2000 a side, or 10^4 x 10^4 at the default size): one
     // heat map serves both.
-    if (html && !(heat && geometry.s == explorer_geometry.s)) explorer_heat.emplace(explorer_geometry);
+    if (html && !(heat && geometry.s == explorer_geometry.s))
+      explorer_heat.emplace(grid.m, grid.n, explorer_geometry.s);
   } catch (const std::bad_alloc&) {
     throw Failure(html->name(), "no memory for the slide counts of " +
                                     std::to_string(explorer_geometry.rows * explorer_geometry.columns) + " cells");
   }
-  Sinks counts(heat ? &*heat : nullptr, explorer_heat ? &*explorer_heat : nullptr);
-  const HeatMap* page_heat = explorer_heat ? &*explorer_heat : heat ? &*heat : nullptr;
+  FrontFan counts{heat ? &*heat : nullptr, explorer_heat ? &*explorer_heat : nullptr};
+  BlockCounts* page_heat = explorer_heat ? &*explorer_heat : heat ? &*heat : nullptr;
 
   progress.Phase("searching");
   std::optional<SearchMemory> memory = SearchMemory::For(input_name, grid.m, grid.n);
   Route route;
   try {
-    if (checked && counts.get() == nullptr) {
+    if (checked && counts.sink() == nullptr) {
       route.answer = Lee(grid, *memory, {}, progress.Sinks()).answer;
     } else {
-      route = FindRoute(grid, *memory, {}, counts.get(), progress.Sinks());
+      route = FindRoute(grid, *memory, {}, counts.sink(), progress.Sinks());
     }
   } catch (const RouteOutOfMemory& e) {
     throw Failure(input_name, e.what());
@@ -313,6 +297,7 @@ int Run(const Arguments& a, Progress& progress) {
   // The fewest slides, counted whole (the answer file's number plus one),
   // or -1 for NO SOLUTION.
   const std::int64_t fewest = route.answer.found ? route.answer.V + 1 : -1;
+
   // "1 slide", "3 slides": the caption's words (the lines on stdout keep
   // "K slides" for the scripts that read them).
   auto slides = [](std::int64_t k) { return std::to_string(k) + (k == 1 ? " slide" : " slides"); };
@@ -341,12 +326,16 @@ int Run(const Arguments& a, Progress& progress) {
   }
   if (html) {
     progress.Phase("writing the page");
+    // The goal, reached by the last slide, which no front tells: the page
+    // shows that slide's count there (in a grid of one row it is a start
+    // too, and keeps its 0). The picture, drawn by now, leaves it white:
+    // not reached before the goal.
+    if (fewest >= 0) page_heat->Goal(static_cast<std::int32_t>(fewest), route.cells.back());
     ExplorerRoute shown;
     shown.cells = drawn;
     shown.checked = checked.has_value();
     shown.shortest = fewest;
     shown.slides = checked && !checked->no_solution ? checked->slides : shown.shortest;
-    if (route.answer.found) shown.goal = route.cells.back();
     WriteExplorer(grid, explorer_geometry, *page_heat, shown, Name(a.input), html->Stream(), html->name());
   }
   // Every output complete; then devices, then files renamed into place,

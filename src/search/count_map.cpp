@@ -2,42 +2,14 @@
 #include "search/count_map.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 
+#include "search/block_counts.h"
 #include "search/engine.h"
 #include "search/lee.h"
 #include "search/memory.h"
 
 namespace kordavin::internal {
-namespace {
-
-// Writes each front's count into its cells. A cell outside the first row
-// is in one front at most (it is recorded once); a cell of the first row
-// keeps its 0 when a later front records it again.
-class CountWriter final : public FrontSink {
- public:
-  CountWriter(std::int32_t* out, std::int64_t n) : out_(out), n_(n) {}
-  void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override {
-    if (i == 0) return;
-    std::int32_t* row = out_ + i * n_ + 64 * w;
-    // A dense word (16 bits or more) inside the row: all 64 cells by a
-    // select, which vectorizes; else its bits one by one.
-    if (MoreBitsThan(bits, 15) && 64 * (w + 1) <= n_) {
-      for (int b = 0; b < 64; ++b) row[b] = (bits >> b & 1) != 0 ? count : row[b];
-      return;
-    }
-    for (std::uint64_t x = bits; x != 0; x &= x - 1) row[std::countr_zero(x)] = count;
-  }
-  void Prefetch(std::int64_t i, std::int64_t w) const override { __builtin_prefetch(out_ + i * n_ + 64 * w, 1); }
-
- private:
-  std::int32_t* const out_;
-  const std::int64_t n_;
-};
-
-}  // namespace
-
 void CountMap(const Grid& instance, std::int32_t* out, const LeeOptions& options) {
   const std::int64_t m = instance.m, n = instance.n;
   if (m == 0 || n == 0) return;
@@ -60,8 +32,8 @@ void CountMap(const Grid& instance, std::int32_t* out, const LeeOptions& options
   LeeOptions one_search = options;
   one_search.ends = Ends::kFirstRow;
   SearchMemory memory(grid.m, grid.n, one_search);
-  CountWriter writer(out, n);
-  Lee(grid, memory, one_search, {.first = &writer, .last = {}});
+  BlockCounts counts(m, n, 1, out);
+  Lee(grid, memory, one_search, {.first = &counts, .last = {}});
 }
 
 }  // namespace kordavin::internal

@@ -102,27 +102,6 @@ void Walk(const Grid& grid, const SlideCounts& counts, Position c, unsigned code
   }
 }
 
-// The counts' fronts told to up to two more sinks (null ones skipped); the
-// counts alone take the hint, the others keep no planes to fetch.
-class Fan final : public FrontSink {
- public:
-  Fan(SlideCounts& counts, FrontSink* a, FrontSink* b)
-      : counts_(counts), a_(a != nullptr ? a : b), b_(a != nullptr ? b : nullptr) {}
-  // The sink to give a search: the counts themselves when no other listens.
-  FrontSink* sink() { return a_ != nullptr ? static_cast<FrontSink*>(this) : &counts_; }
-  void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override {
-    counts_.Front(count, i, w, bits);
-    a_->Front(count, i, w, bits);
-    if (b_ != nullptr) b_->Front(count, i, w, bits);
-  }
-  void Prefetch(std::int64_t i, std::int64_t w) const override { counts_.Prefetch(i, w); }
-
- private:
-  SlideCounts& counts_;
-  FrontSink* const a_;
-  FrontSink* const b_;
-};
-
 // Each search's slide counts, with the other sinks that listen beside them;
 // the last row's made when Lee asks for them.
 class RouteCounts {
@@ -131,16 +110,17 @@ class RouteCounts {
       : grid_(grid),
         first_(grid.m, static_cast<std::int64_t>(grid.W)),
         watch_(watch),
-        first_fan_(first_, sink, watch.first) {}
+        first_fan_{&first_, sink, watch.first} {}
   RouteCounts(const RouteCounts&) = delete;
   RouteCounts& operator=(const RouteCounts&) = delete;
 
   FrontSinks Sinks() {
-    return {first_fan_.sink(), [this](std::int64_t origin) {
-              last_.emplace(grid_.m, static_cast<std::int64_t>(grid_.W), origin);
-              last_fan_.emplace(*last_, watch_.last ? watch_.last(origin) : nullptr, nullptr);
-              return last_fan_->sink();
-            }};
+    return {
+        first_fan_.sink(), [this](std::int64_t origin) {
+          last_.emplace(grid_.m, static_cast<std::int64_t>(grid_.W), origin);
+          last_fan_.emplace(std::initializer_list<FrontSink*>{&*last_, watch_.last ? watch_.last(origin) : nullptr});
+          return last_fan_->sink();
+        }};
   }
   const SlideCounts& first() const { return first_; }
   const SlideCounts& last() const { return *last_; }
@@ -149,9 +129,9 @@ class RouteCounts {
   const Grid& grid_;
   SlideCounts first_;
   const FrontSinks& watch_;
-  Fan first_fan_;
+  FrontFan first_fan_;  // the counts first: they take the hint
   std::optional<SlideCounts> last_;
-  std::optional<Fan> last_fan_;
+  std::optional<FrontFan> last_fan_;
 };
 
 // One row: any open cell that is not '#' is reached from a neighbour, a start.

@@ -356,6 +356,22 @@ def test_a_grid_over_the_exact_size_is_shown_in_blocks(browser, folder):
     assert all(url.startswith("file://") for url in page.requests())
 
 
+def test_the_goals_block_shows_the_goals_count(browser, folder):
+    """The winning wave is never told as a front: the goal's block showed
+    "not reached" where no other cell of it was reached before."""
+    m = 2049  # over the exact size: blocks of 2 x 2, the last row's alone
+    grid = write_grid(folder, "corridor.in", ["0" + "1" * (m - 1)] * m)
+    path, slides = explore(folder, grid)
+    assert slides == 1
+    page = Page(browser, path)
+    assert page.meta["block"] == 2
+    browser.execute_script("window.explorer.lookAt(arguments[0], 0, 4)", m - 1)
+    text = page.hover(m - 1, 0)
+    assert text.startswith(f"rows {m - 1} to {m - 1}, columns 0 to 1 (a block of 2 x 2 cells): "), text
+    assert text.endswith("its first cell reached: 1 slide from the first row"), text
+    assert page.errors() == []
+
+
 def test_the_page_is_at_most_two_bytes_a_cell(folder):
     for kind, extra in [("maze", []), ("random", ["0.3"]), ("hashes", ["0.3"]), ("zigzag", []), ("diagonals", []),
                         ("comb", []), ("rooms", [])]:
@@ -436,22 +452,27 @@ def test_a_grid_of_blocks_wider_than_a_canvas_draws_every_block(browser, folder)
     # 3 x 2000000 cells: blocks of 2 x 2, 2 x 1000000 of them. Rows 0 and 1
     # open (their blocks at 0 slides, the starts), row 2 blocked in every
     # third block (those blocks all blocked), open elsewhere (the last row,
-    # never reached before the goal).
+    # never reached before the goal, whose block shows the goal's count).
     n = 2000000
     last = "".join("11" if k % 3 == 0 else "00" for k in range(n // 2))
     grid = write_grid(folder, "long.in", ["0" * n, "0" * n, last])
-    path, _ = explore(folder, grid, "-o", "/dev/null")
+    route = os.path.join(folder, "long.route")
+    path, _ = explore(folder, grid, "-o", route)
+    with open(route) as f:
+        goal = tuple(int(x) for x in f.read().split()[-2:])
     page = Page(browser, path)
     meta = page.meta
     assert meta["block"] == 2 and meta["columns"] == n // 2 and meta["shortest"] == 1
     page.hide_route()
     start = viridis(meta["viridis"], 0)
-    for block in [3, 32767, 65535, 65536, 500000, 999990]:
+    reached = viridis(meta["viridis"], 1 / max(1, meta["largest"]))
+    for block in [goal[1] // 2, 3, 32767, 65535, 65536, 500000, 999990]:
         browser.execute_script("window.explorer.lookAt(1, arguments[0], 4)", 2 * block)
         blocks = [(b, k) for b in range(2) for k in range(max(0, block - 40), min(n // 2, block + 41))]
         seen = page.pixels([(2 * b, 2 * k) for b, k in blocks])
         for (b, k), colour in zip(blocks, seen):
-            want = start if b == 0 else tuple(meta["blocked"]) if k % 3 == 0 else tuple(meta["open"])
+            want = start if b == 0 else tuple(meta["blocked"]) if k % 3 == 0 else \
+                reached if (2 * b, 2 * k) == (goal[0] // 2 * 2, goal[1] // 2 * 2) else tuple(meta["open"])
             assert colour == want, f"block ({b}, {k})"
     assert page.errors() == []
 
