@@ -363,70 +363,15 @@ void DrawMark(cairo_t* cr, const Mark& mark, double scale) {
   }
 }
 
-}  // namespace
-
-PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
-                          const BlockCounts* heat, const std::string& caption, std::FILE* file,
-                          const std::string& path) {
-  struct Fonts {
-    ~Fonts() { ReleaseFonts(); }  // after every cairo object below is gone
-  } fonts;
-  const double gw = static_cast<double>(g.grid_width()), gh = static_cast<double>(g.grid_height());
-  const double c = static_cast<double>(g.c);
-  PictureLayout layout;
-  // Marks large enough to find on a large picture; the frame has room for
-  // them around any cell.
-  const double scale = TextScale(gw);
-  const double radius = std::max({4.0 * scale, 0.4 * c, std::min(gw, gh) / 120.0});
-  const double frame = std::ceil(MarkOuter(radius) + 1);
-  const bool hashes = g.s == 1 && grid.has_hash();
-  const bool blocks = g.s > 1;
-  const bool numbered = g.s == 1 && g.c >= kLabelledCell && std::max(grid.m, grid.n) <= kLabelledSide;
-  layout.text_scale = scale;
-
-  Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1), &cairo_surface_destroy);
-  Context measure(cairo_create(scratch.get()), &cairo_destroy);
-  const Typesetter measurer(measure.get());
-  // The numbers: every `step` cells, the least step of 1, 2, 5, 10, ...
-  // that keeps neighbours apart.
-  const double label_size = kLabelPixels * scale;
-  std::int64_t step = 1;
-  double left = frame, top = frame;
-  if (numbered) {
-    const std::string widest = std::to_string(std::max(grid.m, grid.n) - 1);
-    const double need = std::max(measurer.Advance(widest, label_size), measurer.LineHeight(label_size)) + 4 * scale;
-    for (const std::int64_t k : {1, 2, 5, 10, 20, 50, 100}) {
-      step = k;
-      if (static_cast<double>(k) * c >= need) break;
-    }
-    left += std::ceil(measurer.Advance(std::to_string(grid.m - 1), label_size) + 4 * scale);
-    top += std::ceil(measurer.LineHeight(label_size) + 2 * scale);
-  }
-  layout.width = static_cast<int>(std::max(left + gw + frame, static_cast<double>(kMinPictureWidth)));
-  layout.grid = {left + std::floor((layout.width - left - frame - gw) / 2), top, gw, gh};
-  layout.band_top = top + gh + frame;
-  const Band band = LayOutBand(measurer, layout.width, scale, caption, heat, blocks, hashes, !route.empty());
-  layout.caption = band.caption;
-  layout.height = static_cast<int>(layout.band_top + band.height);
-  const int width = layout.width, height = layout.height;
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    throw Failure(path,
-                  "no memory for a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
-  }
-  Context context(cairo_create(surface.get()), &cairo_destroy);
-  cairo_t* cr = context.get();
-  SetSource(cr, kFrameColour);
-  cairo_paint(cr);
-  cairo_rectangle(cr, 0, layout.band_top, width, band.height);
-  SetSource(cr, kBandColour);
-  cairo_fill(cr);
-  cairo_surface_flush(surface.get());
-
-  // The cells, straight into the pixels.
-  unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
-  const auto x0 = static_cast<std::int64_t>(layout.grid.x), y0 = static_cast<std::int64_t>(layout.grid.y);
+// The cells, straight into the pixels of `surface` from the grid's place:
+// each block in its heat colour, or as dark as its blocked share; '#'
+// cells apart where cells are single.
+void FillCells(cairo_surface_t* surface, const Grid& grid, const PictureGeometry& g, const BlockCounts* heat,
+               const Box& place) {
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const auto x0 = static_cast<std::int64_t>(place.x), y0 = static_cast<std::int64_t>(place.y);
   auto fill = [&](std::int64_t row, std::int64_t column, Rgb colour) {
     const std::uint32_t pixel = std::uint32_t{colour.r} << 16 | std::uint32_t{colour.g} << 8 | colour.b;
     for (std::int64_t y = y0 + row * g.c; y < y0 + (row + 1) * g.c; ++y) {
@@ -453,39 +398,65 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
       fill(row, column, colour);
     }
   }
-  cairo_surface_mark_dirty(surface.get());
+  cairo_surface_mark_dirty(surface);
+}
 
-  const Typesetter type(cr);
-  // Cell lines and numbers.
-  if (numbered) {
-    SetSource(cr, kCellLineColour);
-    for (std::int64_t j = 0; j <= grid.n; ++j) {
-      cairo_rectangle(cr, layout.grid.x + static_cast<double>(j) * c - (j == grid.n ? 1 : 0), layout.grid.y, 1, gh);
-    }
-    for (std::int64_t i = 0; i <= grid.m; ++i) {
-      cairo_rectangle(cr, layout.grid.x, layout.grid.y + static_cast<double>(i) * c - (i == grid.m ? 1 : 0), gw, 1);
-    }
-    cairo_fill(cr);
-    for (std::int64_t i = 0; i < grid.m; i += step) {
-      const std::string label = std::to_string(i);
-      const double lh = type.LineHeight(label_size);
-      Line line = type.Place(label, label_size, layout.grid.x - frame - type.Advance(label, label_size),
-                             layout.grid.y + (static_cast<double>(i) + 0.5) * c - lh / 2);
-      type.Draw(line);
-      layout.labels.push_back(line.ink);
-    }
-    for (std::int64_t j = 0; j < grid.n; j += step) {
-      const std::string label = std::to_string(j);
-      Line line = type.Place(label, label_size,
-                             layout.grid.x + (static_cast<double>(j) + 0.5) * c - type.Advance(label, label_size) / 2,
-                             layout.grid.y - frame - type.LineHeight(label_size));
-      type.Draw(line);
-      layout.labels.push_back(line.ink);
-    }
-    layout.texts = layout.labels;
+// The numbers beside a small grid: every `step` cells, the least step of
+// 1, 2, 5, 10, ... that keeps neighbours apart; and the room they take
+// left of the grid and above it.
+struct Numbering {
+  std::int64_t step = 1;
+  double size = 0;  // the numbers' font size
+  double left = 0, top = 0;
+};
+Numbering NumberingOf(const Typesetter& measurer, const Grid& grid, double c, double scale) {
+  Numbering numbers;
+  numbers.size = kLabelPixels * scale;
+  const std::string widest = std::to_string(std::max(grid.m, grid.n) - 1);
+  const double need = std::max(measurer.Advance(widest, numbers.size), measurer.LineHeight(numbers.size)) + 4 * scale;
+  for (const std::int64_t k : {1, 2, 5, 10, 20, 50, 100}) {
+    numbers.step = k;
+    if (static_cast<double>(k) * c >= need) break;
   }
+  numbers.left = std::ceil(measurer.Advance(std::to_string(grid.m - 1), numbers.size) + 4 * scale);
+  numbers.top = std::ceil(measurer.LineHeight(numbers.size) + 2 * scale);
+  return numbers;
+}
 
-  // The band.
+// The lines between the cells, and the numbers `frame` pixels off the grid.
+void DrawCellLines(cairo_t* cr, const Typesetter& type, const Grid& grid, double c, const Numbering& numbers,
+                   double frame, PictureLayout& layout) {
+  const double gw = layout.grid.w, gh = layout.grid.h;
+  SetSource(cr, kCellLineColour);
+  for (std::int64_t j = 0; j <= grid.n; ++j) {
+    cairo_rectangle(cr, layout.grid.x + static_cast<double>(j) * c - (j == grid.n ? 1 : 0), layout.grid.y, 1, gh);
+  }
+  for (std::int64_t i = 0; i <= grid.m; ++i) {
+    cairo_rectangle(cr, layout.grid.x, layout.grid.y + static_cast<double>(i) * c - (i == grid.m ? 1 : 0), gw, 1);
+  }
+  cairo_fill(cr);
+  const double size = numbers.size;
+  for (std::int64_t i = 0; i < grid.m; i += numbers.step) {
+    const std::string label = std::to_string(i);
+    const double lh = type.LineHeight(size);
+    Line line = type.Place(label, size, layout.grid.x - frame - type.Advance(label, size),
+                           layout.grid.y + (static_cast<double>(i) + 0.5) * c - lh / 2);
+    type.Draw(line);
+    layout.labels.push_back(line.ink);
+  }
+  for (std::int64_t j = 0; j < grid.n; j += numbers.step) {
+    const std::string label = std::to_string(j);
+    Line line =
+        type.Place(label, size, layout.grid.x + (static_cast<double>(j) + 0.5) * c - type.Advance(label, size) / 2,
+                   layout.grid.y - frame - type.LineHeight(size));
+    type.Draw(line);
+    layout.labels.push_back(line.ink);
+  }
+  layout.texts = layout.labels;
+}
+
+// The band's lines and marks, laid out from its top.
+void DrawBand(cairo_t* cr, const Typesetter& type, const Band& band, double scale, PictureLayout& layout) {
   for (Line line : band.lines) {
     line.baseline += layout.band_top;
     line.ink.y += layout.band_top;
@@ -503,41 +474,102 @@ PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std:
       layout.legend.push_back({b.x + 1, b.y + 1, b.w - 2, b.h - 2});
     }
   }
-  // The route, exactly: cell centres in pixels, the casing under the line.
-  if (!route.empty()) {
-    const double per_cell = c / static_cast<double>(g.s);
-    auto x = [&](const Position& p) { return layout.grid.x + (p.j + 0.5) * per_cell; };
-    auto y = [&](const Position& p) { return layout.grid.y + (p.i + 0.5) * per_cell; };
-    layout.route_width = std::max({2.0 * scale, 0.3 * c, 2.0});
-    layout.casing_width = std::max(1.5, 0.4 * layout.route_width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (const auto& [w, colour] : {std::pair{layout.route_width + 2 * layout.casing_width, kCasingColour},
-                                    std::pair{layout.route_width, kRouteColour}}) {
-      cairo_set_line_width(cr, w);
-      SetSource(cr, colour);
-      // Stroked kStrokeBatch slides at a time: cairo's memory for one path
-      // grows with its length (a route of 400000 slides took 300 MB), and
-      // round caps join the batches seamlessly.
-      constexpr std::size_t kStrokeBatch = 1024;
-      for (std::size_t k = 0; k + 1 < route.size(); k += kStrokeBatch) {
-        cairo_move_to(cr, x(route[k]), y(route[k]));
-        for (std::size_t t = k + 1; t <= std::min(route.size() - 1, k + kStrokeBatch); ++t) {
-          cairo_line_to(cr, x(route[t]), y(route[t]));
-        }
-        cairo_stroke(cr);
+}
+
+// The route, exactly: cell centres in pixels, the casing under the line,
+// and the start's and the goal's marks of `radius`.
+void DrawRoute(cairo_t* cr, const std::vector<Position>& route, const PictureGeometry& g, double scale, double radius,
+               PictureLayout& layout) {
+  const double c = static_cast<double>(g.c);
+  const double per_cell = c / static_cast<double>(g.s);
+  auto x = [&](const Position& p) { return layout.grid.x + (p.j + 0.5) * per_cell; };
+  auto y = [&](const Position& p) { return layout.grid.y + (p.i + 0.5) * per_cell; };
+  layout.route_width = std::max({2.0 * scale, 0.3 * c, 2.0});
+  layout.casing_width = std::max(1.5, 0.4 * layout.route_width);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  for (const auto& [w, colour] : {std::pair{layout.route_width + 2 * layout.casing_width, kCasingColour},
+                                  std::pair{layout.route_width, kRouteColour}}) {
+    cairo_set_line_width(cr, w);
+    SetSource(cr, colour);
+    // Stroked kStrokeBatch slides at a time: cairo's memory for one path
+    // grows with its length (a route of 400000 slides took 300 MB), and
+    // round caps join the batches seamlessly.
+    constexpr std::size_t kStrokeBatch = 1024;
+    for (std::size_t k = 0; k + 1 < route.size(); k += kStrokeBatch) {
+      cairo_move_to(cr, x(route[k]), y(route[k]));
+      for (std::size_t t = k + 1; t <= std::min(route.size() - 1, k + kStrokeBatch); ++t) {
+        cairo_line_to(cr, x(route[t]), y(route[t]));
       }
-    }
-    for (const auto& [p, goal] : {std::pair{route.front(), false}, std::pair{route.back(), true}}) {
-      StartOrGoal(cr, x(p), y(p), radius, goal, goal ? kGoalColour : kStartColour);
-      const double outer = MarkOuter(radius);
-      layout.discs.push_back({x(p) - outer, y(p) - outer, 2 * outer, 2 * outer});
+      cairo_stroke(cr);
     }
   }
+  for (const auto& [p, goal] : {std::pair{route.front(), false}, std::pair{route.back(), true}}) {
+    StartOrGoal(cr, x(p), y(p), radius, goal, goal ? kGoalColour : kStartColour);
+    const double outer = MarkOuter(radius);
+    layout.discs.push_back({x(p) - outer, y(p) - outer, 2 * outer, 2 * outer});
+  }
+}
+
+}  // namespace
+
+PictureLayout DrawPicture(const Grid& grid, const PictureGeometry& g, const std::vector<Position>& route,
+                          const BlockCounts* heat, const std::string& caption, std::FILE* file,
+                          const std::string& path) {
+  struct Fonts {
+    ~Fonts() { ReleaseFonts(); }  // after every cairo object below is gone
+  } fonts;
+  const double gw = static_cast<double>(g.grid_width()), gh = static_cast<double>(g.grid_height());
+  const double c = static_cast<double>(g.c);
+  PictureLayout layout;
+  // Marks large enough to find on a large picture; the frame has room for
+  // them around any cell.
+  const double scale = TextScale(gw);
+  const double radius = std::max({4.0 * scale, 0.4 * c, std::min(gw, gh) / 120.0});
+  const double frame = std::ceil(MarkOuter(radius) + 1);
+  const bool hashes = g.s == 1 && grid.has_hash();
+  const bool blocks = g.s > 1;
+  const bool numbered = g.s == 1 && g.c >= kLabelledCell && std::max(grid.m, grid.n) <= kLabelledSide;
+  layout.text_scale = scale;
+
+  // The layout, measured on a scratch surface: the numbers' room, the grid
+  // centred in the width, the band below.
+  Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1), &cairo_surface_destroy);
+  Context measure(cairo_create(scratch.get()), &cairo_destroy);
+  const Typesetter measurer(measure.get());
+  const Numbering numbers = numbered ? NumberingOf(measurer, grid, c, scale) : Numbering{};
+  const double left = frame + numbers.left, top = frame + numbers.top;
+  layout.width = static_cast<int>(std::max(left + gw + frame, static_cast<double>(kMinPictureWidth)));
+  layout.grid = {left + std::floor((layout.width - left - frame - gw) / 2), top, gw, gh};
+  layout.band_top = top + gh + frame;
+  const Band band = LayOutBand(measurer, layout.width, scale, caption, heat, blocks, hashes, !route.empty());
+  layout.caption = band.caption;
+  layout.height = static_cast<int>(layout.band_top + band.height);
+  const int width = layout.width, height = layout.height;
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    throw Failure(path,
+                  "no memory for a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+  }
+  Context context(cairo_create(surface.get()), &cairo_destroy);
+  cairo_t* cr = context.get();
+  SetSource(cr, kFrameColour);
+  cairo_paint(cr);
+  cairo_rectangle(cr, 0, layout.band_top, width, band.height);
+  SetSource(cr, kBandColour);
+  cairo_fill(cr);
+
+  FillCells(surface.get(), grid, g, heat, layout.grid);
+  const Typesetter type(cr);
+  if (numbered) DrawCellLines(cr, type, grid, c, numbers, frame, layout);
+  DrawBand(cr, type, band, scale, layout);
+  if (!route.empty()) DrawRoute(cr, route, g, scale, radius, layout);
   cairo_surface_flush(surface.get());
 
   errno = 0;
-  if (!WritePng(file, data, stride, width, height) || std::fflush(file) != 0) {
+  if (!WritePng(file, cairo_image_surface_get_data(surface.get()), cairo_image_surface_get_stride(surface.get()), width,
+                height) ||
+      std::fflush(file) != 0) {
     throw Failure(path, std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : "the PNG encoder failed"));
   }
   return layout;

@@ -94,9 +94,10 @@ struct Arguments {
   bool help = false, version = false;
 };
 
-// getopt_long prints its own complaints (unknown or ambiguous options, a
-// missing value) as "kordavin-route: ..."; the rest are UsageErrors.
-Arguments Parse(int argc, char** argv) {
+// The options as given. getopt_long prints its own complaints (unknown or
+// ambiguous options, a missing value) as "kordavin-route: ..."; the rest
+// are UsageErrors.
+Arguments ReadOptions(int argc, char** argv) {
   enum { kPng = 256, kHeat, kSize, kHtml };
   static const option kOptions[] = {
       {"output", required_argument, nullptr, 'o'}, {"check", required_argument, nullptr, 'c'},
@@ -149,7 +150,11 @@ Arguments Parse(int argc, char** argv) {
   }
   if (optind < argc) a.input = argv[optind++];
   if (optind < argc) throw UsageError{"more than one input: '" + std::string(argv[optind]) + "'"};
-  if (a.help || a.version) return a;
+  return a;
+}
+
+// What this build can do and what the options ask of each other.
+void CheckRequests(const Arguments& a) {
   if (a.png && !kDrawsPictures) {
     throw UsageError{"this build draws no pictures: rebuild it with cairo, libpng and fontconfig (apt-get install " +
                          std::string(kPicturePackages) + ") to use --png",
@@ -167,7 +172,10 @@ Arguments Parse(int argc, char** argv) {
   for (const auto* file : {&a.output, &a.png, &a.html, &a.check}) {
     if (*file && file->value().empty()) throw UsageError{"an empty file name"};
   }
-  // No two outputs on one path, and no output on an input.
+}
+
+// No two outputs on one path, and no output on an input.
+void CheckOutputs(const Arguments& a) {
   const std::string out = a.output.value_or("-");
   if (a.png && *a.png == "-" && out == "-") {
     throw UsageError{"the route and the picture cannot both go to standard output: give -o FILE or --png FILE"};
@@ -197,6 +205,13 @@ Arguments Parse(int argc, char** argv) {
       throw UsageError{std::string(option) + " would overwrite the route to check '" + *a.check + "'"};
     }
   }
+}
+
+Arguments Parse(int argc, char** argv) {
+  Arguments a = ReadOptions(argc, argv);
+  if (a.help || a.version) return a;
+  CheckRequests(a);
+  CheckOutputs(a);
   return a;
 }
 
@@ -233,13 +248,92 @@ std::string Caption(const std::string& input, const Grid& grid, const PictureGeo
   return text;
 }
 
-int Run(const Arguments& a, Progress& progress) {
-  // Outputs first: a folder that cannot take one fails before any work.
-  Output text = Output::Open(a.output.value_or("-"), kStdout);
+// The outputs, opened before any work (a folder that cannot take one fails
+// first) and committed together once all are complete.
+struct Outputs {
+  Output text;
   std::optional<Output> png, html;
-  if (a.png) png.emplace(Output::Open(*a.png, kStdout));
-  if (a.html) html.emplace(Output::Open(*a.html, kStdout));
 
+  static Outputs Open(const Arguments& a) {
+    Outputs o{Output::Open(a.output.value_or("-"), kStdout), {}, {}};
+    if (a.png) o.png.emplace(Output::Open(*a.png, kStdout));
+    if (a.html) o.html.emplace(Output::Open(*a.html, kStdout));
+    return o;
+  }
+  // Every output complete (Finish); then devices, then files renamed into
+  // place, then standard output (Commit).
+  void Finish() {
+    text.Finish();
+    if (png) png->Finish();
+    if (html) html->Finish();
+  }
+  void Commit() {
+    auto rank = [](const Output& o) { return o.is_stdout() ? 2 : o.direct() ? 0 : 1; };
+    for (int r = 0; r <= 2; ++r) {
+      for (Output* o : {&text, png ? &*png : nullptr, html ? &*html : nullptr}) {
+        if (o != nullptr && rank(*o) == r) o->Commit();
+      }
+    }
+  }
+};
+
+// The slide counts that the picture's heat and the page show, told the
+// search's fronts through one fan.
+struct Counts {
+  Counts(const Arguments& a, const Grid& grid, const PictureGeometry& picture, const PictureGeometry& page,
+         const Outputs& out) {
+    try {
+      if (a.heat) heat.emplace(grid.m, grid.n, picture.s);
+    } catch (const std::bad_alloc&) {
+      throw Failure(out.png->name(), "no memory for the heat map of " + std::to_string(picture.grid_width()) + " x " +
+                                         std::to_string(picture.grid_height()) + " pixels");
+    }
+    try {
+      // The page's blocks are the picture's where both are s x s cells (a
+      // grid of up to 2000 a side, or 10^4 x 10^4 at the default size): one
+      // heat map serves both.
+      if (out.html && !(heat && picture.s == page.s)) own_page.emplace(grid.m, grid.n, page.s);
+    } catch (const std::bad_alloc&) {
+      throw Failure(out.html->name(),
+                    "no memory for the slide counts of " + std::to_string(page.rows * page.columns) + " cells");
+    }
+    page_counts = own_page ? &*own_page : heat ? &*heat : nullptr;
+    fan.emplace(std::initializer_list<FrontSink*>{heat ? &*heat : nullptr, own_page ? &*own_page : nullptr});
+  }
+  // The one sink for the search, or null where nothing is shown.
+  FrontSink* sink() { return fan->sink(); }
+  Counts(const Counts&) = delete;
+  Counts& operator=(const Counts&) = delete;
+
+  std::optional<BlockCounts> heat, own_page;
+  BlockCounts* page_counts = nullptr;  // the page's: its own, or the heat's
+  std::optional<FrontFan> fan;         // made once the counts are
+};
+
+// The search: the route, or where only the answer is needed (a route to
+// check, and no counts to show) the answer alone.
+Route Search(Grid& grid, const std::string& input_name, bool answer_only, FrontSink* counts, Progress& progress) {
+  progress.Phase("searching");
+  std::optional<SearchMemory> memory = SearchMemory::For(input_name, grid.m, grid.n);
+  Route route;
+  try {
+    if (answer_only) {
+      route.answer = Lee(grid, *memory, {}, progress.Sinks()).answer;
+    } else {
+      route = FindRoute(grid, *memory, {}, counts, progress.Sinks());
+    }
+  } catch (const RouteOutOfMemory& e) {
+    throw Failure(input_name, e.what());
+  }
+  return route;
+}
+
+// "1 slide", "3 slides": the caption's words (the lines on stdout keep
+// "K slides" for the scripts that read them).
+std::string Slides(std::int64_t k) { return std::to_string(k) + (k == 1 ? " slide" : " slides"); }
+
+int Run(const Arguments& a, Progress& progress) {
+  Outputs out = Outputs::Open(a);
   const std::string input_name = Name(a.input);
   progress.Phase("reading the grid");
   Grid grid = ReadGrid(a.input);
@@ -259,49 +353,14 @@ int Run(const Arguments& a, Progress& progress) {
   }
   const PictureGeometry geometry = PictureGeometry::Of(grid.m, grid.n, a.size);
   const PictureGeometry explorer_geometry = ExplorerGeometry(grid.m, grid.n);
-  std::optional<BlockCounts> heat, explorer_heat;
-  try {
-    if (a.heat) heat.emplace(grid.m, grid.n, geometry.s);
-  } catch (const std::bad_alloc&) {
-    throw Failure(png->name(), "no memory for the heat map of " + std::to_string(geometry.grid_width()) + " x " +
-                                   std::to_string(geometry.grid_height()) + " pixels");
-  }
-  try {
-    // The page's blocks are the picture's where both are s x s cells (a
-    // grid of up to 2000 a side, or 10^4 x 10^4 at the default size): one
-    // heat map serves both.
-    if (html && !(heat && geometry.s == explorer_geometry.s))
-      explorer_heat.emplace(grid.m, grid.n, explorer_geometry.s);
-  } catch (const std::bad_alloc&) {
-    throw Failure(html->name(), "no memory for the slide counts of " +
-                                    std::to_string(explorer_geometry.rows * explorer_geometry.columns) + " cells");
-  }
-  FrontFan counts{heat ? &*heat : nullptr, explorer_heat ? &*explorer_heat : nullptr};
-  BlockCounts* page_heat = explorer_heat ? &*explorer_heat : heat ? &*heat : nullptr;
-
-  progress.Phase("searching");
-  std::optional<SearchMemory> memory = SearchMemory::For(input_name, grid.m, grid.n);
-  Route route;
-  try {
-    if (checked && counts.sink() == nullptr) {
-      route.answer = Lee(grid, *memory, {}, progress.Sinks()).answer;
-    } else {
-      route = FindRoute(grid, *memory, {}, counts.sink(), progress.Sinks());
-    }
-  } catch (const RouteOutOfMemory& e) {
-    throw Failure(input_name, e.what());
-  }
-  memory.reset();
+  Counts counts(a, grid, geometry, explorer_geometry, out);
+  const Route route = Search(grid, input_name, checked && counts.sink() == nullptr, counts.sink(), progress);
 
   std::vector<Position> drawn = route.cells;
   // The fewest slides, counted whole (the answer file's number plus one),
   // or -1 for NO SOLUTION.
   const std::int64_t fewest = route.answer.found ? route.answer.V + 1 : -1;
-
-  // "1 slide", "3 slides": the caption's words (the lines on stdout keep
-  // "K slides" for the scripts that read them).
-  auto slides = [](std::int64_t k) { return std::to_string(k) + (k == 1 ? " slide" : " slides"); };
-  std::string caption = fewest >= 0 ? slides(fewest) : "NO SOLUTION";
+  std::string caption = fewest >= 0 ? Slides(fewest) : "NO SOLUTION";
   progress.Phase("writing");
   if (checked) {
     const std::string shortest = fewest >= 0 ? std::to_string(fewest) : "NO SOLUTION";
@@ -309,47 +368,39 @@ int Run(const Arguments& a, Progress& progress) {
       if (route.answer.found) {
         return invalid("the route says NO SOLUTION, but the grid has a route of " + shortest + " slides");
       }
-      std::fputs("valid: NO SOLUTION\n", text.Stream());
+      std::fputs("valid: NO SOLUTION\n", out.text.Stream());
     } else {
-      std::fprintf(text.Stream(), "valid: %lld slides (shortest: %s)\n", static_cast<long long>(checked->slides),
+      std::fprintf(out.text.Stream(), "valid: %lld slides (shortest: %s)\n", static_cast<long long>(checked->slides),
                    shortest.c_str());
-      caption = slides(checked->slides) + " (shortest: " + shortest + ")";
+      caption = Slides(checked->slides) + " (shortest: " + shortest + ")";
       drawn = std::move(checked->cells);
     }
   } else {
-    WriteRoute(text.Stream(), route.cells);
+    WriteRoute(out.text.Stream(), route.cells);
   }
-  if (png) {
+  if (out.png) {
     progress.Phase("drawing");
-    DrawPicture(grid, geometry, drawn, heat ? &*heat : nullptr, Caption(a.input, grid, geometry, caption),
-                png->Stream(), png->name());
+    DrawPicture(grid, geometry, drawn, counts.heat ? &*counts.heat : nullptr, Caption(a.input, grid, geometry, caption),
+                out.png->Stream(), out.png->name());
   }
-  if (html) {
+  if (out.html) {
     progress.Phase("writing the page");
     // The goal, reached by the last slide, which no front tells: the page
     // shows that slide's count there (in a grid of one row it is a start
     // too, and keeps its 0). The picture, drawn by now, leaves it white:
     // not reached before the goal.
-    if (fewest >= 0) page_heat->Goal(static_cast<std::int32_t>(fewest), route.cells.back());
+    if (fewest >= 0) counts.page_counts->Goal(static_cast<std::int32_t>(fewest), route.cells.back());
     ExplorerRoute shown;
     shown.cells = drawn;
     shown.checked = checked.has_value();
     shown.shortest = fewest;
     shown.slides = checked && !checked->no_solution ? checked->slides : shown.shortest;
-    WriteExplorer(grid, explorer_geometry, *page_heat, shown, Name(a.input), html->Stream(), html->name());
+    WriteExplorer(grid, explorer_geometry, *counts.page_counts, shown, Name(a.input), out.html->Stream(),
+                  out.html->name());
   }
-  // Every output complete; then devices, then files renamed into place,
-  // then standard output.
-  text.Finish();
-  if (png) png->Finish();
-  if (html) html->Finish();
+  out.Finish();
   progress.Stop();
-  auto rank = [](const Output& o) { return o.is_stdout() ? 2 : o.direct() ? 0 : 1; };
-  for (int r = 0; r <= 2; ++r) {
-    for (Output* o : {&text, png ? &*png : nullptr, html ? &*html : nullptr}) {
-      if (o != nullptr && rank(*o) == r) o->Commit();
-    }
-  }
+  out.Commit();
   return 0;
 }
 
