@@ -203,17 +203,10 @@ std::string_view GridSource::CopyOut(std::string_view bytes) {
   return std::string_view(copied_.data(), copied_.size());
 }
 
-void GridSource::ReadRows(py::handle iterable) {
-  kind_ = Kind::kRows;
-  // Every row is held until the grid is built: an iterator may make each
-  // row anew and drop it at the next step, and another thread may change a
-  // list while the search runs without the GIL. Held are the row objects
-  // themselves, or with Hold::kCopies, copies of their bytes (the objects
-  // then only until they are copied: a list's own are not even counted,
-  // as nothing runs that could change the list meanwhile).
-  const bool copies = hold_ == Hold::kCopies;
-  std::vector<py::object> made;  // rows an iterator made, while they are copied
-  std::vector<py::object>& owned = copies ? made : held_;
+// The iterable's rows, in order. A list's or a tuple's are borrowed (and
+// held in `owned` unless `copies`: nothing runs that could change it while
+// they are copied); an iterator's are made, and held in `owned`.
+std::vector<PyObject*> GridSource::GatherRows(py::handle iterable, bool copies, std::vector<py::object>& owned) {
   std::vector<PyObject*> rows;
   PyObject* const o = iterable.ptr();
   if (PyList_CheckExact(o) || PyTuple_CheckExact(o)) {
@@ -224,16 +217,71 @@ void GridSource::ReadRows(py::handle iterable) {
       owned.reserve(owned.size() + static_cast<std::size_t>(size));
       for (PyObject* row : rows) owned.push_back(py::reinterpret_borrow<py::object>(row));
     }
-  } else {
-    PyObject* iterator = PyObject_GetIter(o);
-    if (iterator == nullptr) throw py::error_already_set();
-    const py::object held_iterator = py::reinterpret_steal<py::object>(iterator);
-    while (PyObject* item = PyIter_Next(iterator)) {
-      owned.push_back(py::reinterpret_steal<py::object>(item));
-      rows.push_back(item);
-    }
-    if (PyErr_Occurred()) throw py::error_already_set();
+    return rows;
   }
+  PyObject* iterator = PyObject_GetIter(o);
+  if (iterator == nullptr) throw py::error_already_set();
+  const py::object held_iterator = py::reinterpret_steal<py::object>(iterator);
+  while (PyObject* item = PyIter_Next(iterator)) {
+    owned.push_back(py::reinterpret_steal<py::object>(item));
+    rows.push_back(item);
+  }
+  if (PyErr_Occurred()) throw py::error_already_set();
+  return rows;
+}
+
+// Row k's cells as bytes: a str's (a character a cell, whatever its
+// encoding), a bytes object's, or a buffer's (held).
+std::string_view GridSource::RowCells(PyObject* row, std::size_t k) {
+  std::string_view view;
+  if (PyUnicode_CheckExact(row) && PyUnicode_IS_COMPACT_ASCII(row)) {  // its bytes, at hand
+    return std::string_view(static_cast<const char*>(PyUnicode_DATA(row)),
+                            static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)));
+  }
+  if (PyUnicode_Check(row)) {
+    view = BytesOf(row);
+    if (static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)) == view.size()) return view;
+    std::string& cells = converted_.emplace_front();
+    cells.reserve(static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)));
+    for (const char c : view) {
+      if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // a continuation byte
+      cells += CellOfCharacter(static_cast<unsigned char>(c));
+    }
+    return cells;
+  }
+  if (PyBytes_Check(row)) return BytesOf(row);
+  if (PyByteArray_Check(row) || PyMemoryView_Check(row)) {
+    HoldBuffer(row, view, "row " + std::to_string(k));
+    return view;
+  }
+  throw py::type_error("row " + std::to_string(k) + " is " + TypeName(row) +
+                       ": rows are str, bytes, bytearray or memoryview, all of one kind of grid");
+}
+
+// Hold::kCopies: every row's bytes copied into copied_, the buffer exports
+// let go.
+void GridSource::CopyRowsOut() {
+  copied_.resize(static_cast<std::size_t>(cells_));
+  std::size_t at = 0;
+  for (std::string_view& view : rows_) {
+    std::copy(view.begin(), view.end(), copied_.begin() + static_cast<std::ptrdiff_t>(at));
+    view = std::string_view(copied_.data() + at, view.size());
+    at += view.size();
+  }
+  for (const std::unique_ptr<Py_buffer>& buffer : buffers_) PyBuffer_Release(buffer.get());
+  buffers_.clear();
+}
+
+void GridSource::ReadRows(py::handle iterable) {
+  kind_ = Kind::kRows;
+  // Every row is held until the grid is built: an iterator may make each
+  // row anew and drop it at the next step, and another thread may change a
+  // list while the search runs without the GIL. Held are the row objects
+  // themselves, or with Hold::kCopies, copies of their bytes (the objects
+  // then only until they are copied).
+  const bool copies = hold_ == Hold::kCopies;
+  std::vector<py::object> made;  // rows an iterator made, while they are copied
+  const std::vector<PyObject*> rows = GatherRows(iterable, copies, copies ? made : held_);
   const std::size_t count = rows.size();
   if (count > 0 && !IsRow(rows[0])) {
     // Rows of numbers (a list of lists, of arrays): NumPy's to read.
@@ -254,31 +302,7 @@ void GridSource::ReadRows(py::handle iterable) {
       __builtin_prefetch(rows[k + kAhead]);
       __builtin_prefetch(reinterpret_cast<const char*>(rows[k + kAhead]) + 64);
     }
-    PyObject* const row = rows[k];
-    std::string_view view;
-    if (PyUnicode_CheckExact(row) && PyUnicode_IS_COMPACT_ASCII(row)) {  // its bytes, at hand
-      view = std::string_view(static_cast<const char*>(PyUnicode_DATA(row)),
-                              static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)));
-    } else if (PyUnicode_Check(row)) {
-      view = BytesOf(row);
-      if (static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)) != view.size()) {
-        // A character a cell, whatever its encoding.
-        std::string& cells = converted_.emplace_front();
-        cells.reserve(static_cast<std::size_t>(PyUnicode_GET_LENGTH(row)));
-        for (const char c : view) {
-          if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // a continuation byte
-          cells += CellOfCharacter(static_cast<unsigned char>(c));
-        }
-        view = cells;
-      }
-    } else if (PyBytes_Check(row)) {
-      view = BytesOf(row);
-    } else if (PyByteArray_Check(row) || PyMemoryView_Check(row)) {
-      HoldBuffer(row, view, "row " + std::to_string(k));
-    } else {
-      throw py::type_error("row " + std::to_string(k) + " is " + TypeName(row) +
-                           ": rows are str, bytes, bytearray or memoryview, all of one kind of grid");
-    }
+    const std::string_view view = RowCells(rows[k], k);
     cells_ += static_cast<std::int64_t>(view.size());
     columns_ = std::max(columns_, static_cast<std::int64_t>(view.size()));
     rows_.push_back(view);
@@ -286,17 +310,7 @@ void GridSource::ReadRows(py::handle iterable) {
   if (rows_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw kordavin::Error("grid: more than 2147483647 rows or columns");
   }
-  if (copies) {
-    copied_.resize(static_cast<std::size_t>(cells_));
-    std::size_t at = 0;
-    for (std::string_view& view : rows_) {
-      std::copy(view.begin(), view.end(), copied_.begin() + static_cast<std::ptrdiff_t>(at));
-      view = std::string_view(copied_.data() + at, view.size());
-      at += view.size();
-    }
-    for (const std::unique_ptr<Py_buffer>& buffer : buffers_) PyBuffer_Release(buffer.get());
-    buffers_.clear();
-  }
+  if (copies) CopyRowsOut();
 }
 
 void GridSource::ReadArray(py::handle array_like) {

@@ -110,6 +110,9 @@ class GridSource {
   GridSource() = default;
   enum class Kind { kBox, kText, kRows, kCodes };
   void ReadRows(py::handle iterable);
+  static std::vector<PyObject*> GatherRows(py::handle iterable, bool copies, std::vector<py::object>& owned);
+  std::string_view RowCells(PyObject* row, std::size_t k);
+  void CopyRowsOut();
   void ReadArray(py::handle array_like);
   void ReadTextBytes(const char* data, std::size_t size, const char* name);
   void HoldBuffer(py::handle object, std::string_view& view, const std::string& what);
