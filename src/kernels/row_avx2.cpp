@@ -61,6 +61,74 @@ __attribute__((target("avx2"))) inline __m256i WalkOverHash(__m256i open, __m256
   return _mm256_andnot_si256(stop, open);
 }
 
+// The cells that the front's slides along the row reach within the group
+// (right going down, by addition; left going up, by doubling steps), from
+// the front `fr`, the group passed before (`prev_f`) and the fill that runs
+// in (`fill_carry`, then the fill that runs on out of the group).
+template <bool kDown>
+__attribute__((target("avx2"), always_inline)) inline __m256i AlongRow(__m256i fr, __m256i prev_f, __m256i walk_row,
+                                                                       std::uint64_t& fill_carry) {
+  __m256i along;
+  if constexpr (kDown) {  // right: seeds from the cell below, by addition
+    const __m256i seeds = _mm256_and_si256(
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi64(fr, 1), _mm256_srli_epi64(LanesUp(prev_f, fr), 63)),
+                        InLane0(fill_carry)),
+        walk_row);
+    const __m256i sum = _mm256_add_epi64(walk_row, seeds);
+    along = _mm256_or_si256(_mm256_andnot_si256(sum, walk_row), seeds);
+    // A fill that ran to the top of lane 0, 1 or 2 goes on in the lane above.
+    if ((_mm256_movemask_pd(_mm256_castsi256_pd(along)) & 7) != 0) {
+      alignas(32) std::uint64_t a[4], p[4], f[4];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
+      CarryFillUp(a, p, f, 4);
+      along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+    }
+    fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 3)) >> 63;
+  } else {  // left: seeds from the cell above, by doubling steps
+    const __m256i seeds = _mm256_and_si256(
+        _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi64(fr, 1), _mm256_slli_epi64(LanesDown(fr, prev_f), 63)),
+                        InLane3(fill_carry << 63)),
+        walk_row);
+    along = FillDown4(seeds, walk_row);
+    // A fill that ran to the bottom of lane 1, 2 or 3 goes on in the lane below.
+    if ((_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63))) & 14) != 0) {
+      alignas(32) std::uint64_t a[4], p[4], f[4];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
+      CarryFillDown(a, p, f, 3);
+      along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+    }
+    fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 0)) & 1;
+  }
+  return along;
+}
+
+// The swept bits of the '#' cells (`h`) that the group's slides walked
+// over: vertical (vv, into kSeen), towards higher and lower columns (vh,
+// vl) and along the row (along), into the '#' words of the group's
+// positions, loaded as `hash_slots`.
+template <int kS, int kToHigh, int kToLow>
+__attribute__((target("avx2"), always_inline)) inline void MarkSwept(RowWork& r, std::int64_t w0, __m256i h, __m256i vv,
+                                                                     __m256i vh, __m256i vl, __m256i along,
+                                                                     __m256i (&hash_slots)[4]) {
+  const __m256i swept_v = _mm256_and_si256(vv, h), swept_h = _mm256_and_si256(vh, h);
+  const __m256i swept_l = _mm256_and_si256(vl, h), swept_row = _mm256_and_si256(along, h);
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(swept_v, swept_h), _mm256_or_si256(swept_l, swept_row));
+  if (_mm256_testz_si256(any, any)) return;
+  hash_slots[kToHigh] = _mm256_or_si256(hash_slots[kToHigh], swept_h);
+  hash_slots[kToLow] = _mm256_or_si256(hash_slots[kToLow], swept_l);
+  hash_slots[kHorizontal] = _mm256_or_si256(hash_slots[kHorizontal], swept_row);
+  StoreSearchSlots<kS>(r.hashes + kS * w0, hash_slots, static_cast<int>(std::min<std::int64_t>(r.W - w0, 4)));
+  if (!_mm256_testz_si256(swept_v, swept_v)) {  // the vertical swept bits, in kSeen
+    alignas(32) std::uint64_t v[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v), swept_v);
+    for (int lane = 0; lane < 4; ++lane) r.cells[kS * (w0 + lane) + kSeen] |= v[lane];
+  }
+}
+
 }  // namespace
 
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
@@ -162,58 +230,10 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     }
     __m256i along = zero;
     if constexpr (kInFront) {
-      if constexpr (kDown) {  // right: seeds from the cell below, by addition
-        const __m256i seeds = _mm256_and_si256(
-            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi64(fr, 1), _mm256_srli_epi64(LanesUp(prev_f, fr), 63)),
-                            InLane0(fill_carry)),
-            walk_row);
-        const __m256i sum = _mm256_add_epi64(walk_row, seeds);
-        along = _mm256_or_si256(_mm256_andnot_si256(sum, walk_row), seeds);
-        // A fill that ran to the top of lane 0, 1 or 2 goes on in the lane above.
-        if ((_mm256_movemask_pd(_mm256_castsi256_pd(along)) & 7) != 0) {
-          alignas(32) std::uint64_t a[4], p[4], f[4];
-          _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
-          CarryFillUp(a, p, f, 4);
-          along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
-        }
-        fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 3)) >> 63;
-      } else {  // left: seeds from the cell above, by doubling steps
-        const __m256i seeds = _mm256_and_si256(
-            _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi64(fr, 1), _mm256_slli_epi64(LanesDown(fr, prev_f), 63)),
-                            InLane3(fill_carry << 63)),
-            walk_row);
-        along = FillDown4(seeds, walk_row);
-        // A fill that ran to the bottom of lane 1, 2 or 3 goes on in the lane below.
-        if ((_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63))) & 14) != 0) {
-          alignas(32) std::uint64_t a[4], p[4], f[4];
-          _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
-          _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
-          CarryFillDown(a, p, f, 3);
-          along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
-        }
-        fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 0)) & 1;
-      }
+      along = AlongRow<kDown>(fr, prev_f, walk_row, fill_carry);
       prev_f = fr;
     }
-    if constexpr (kHasHash) {  // the swept bits of the '#' cells walked over
-      const __m256i swept_v = _mm256_and_si256(vv, h), swept_h = _mm256_and_si256(vh, h);
-      const __m256i swept_l = _mm256_and_si256(vl, h), swept_row = _mm256_and_si256(along, h);
-      const __m256i any = _mm256_or_si256(_mm256_or_si256(swept_v, swept_h), _mm256_or_si256(swept_l, swept_row));
-      if (!_mm256_testz_si256(any, any)) {
-        hash_slots[kToHigh] = _mm256_or_si256(hash_slots[kToHigh], swept_h);
-        hash_slots[kToLow] = _mm256_or_si256(hash_slots[kToLow], swept_l);
-        hash_slots[kHorizontal] = _mm256_or_si256(hash_slots[kHorizontal], swept_row);
-        StoreSearchSlots<kS>(r.hashes + kS * w0, hash_slots, static_cast<int>(std::min<std::int64_t>(r.W - w0, 4)));
-        if (!_mm256_testz_si256(swept_v, swept_v)) {  // the vertical swept bits, in kSeen
-          alignas(32) std::uint64_t v[4];
-          _mm256_store_si256(reinterpret_cast<__m256i*>(v), swept_v);
-          for (int lane = 0; lane < 4; ++lane) r.cells[kS * (w0 + lane) + kSeen] |= v[lane];
-        }
-      }
-    }
+    if constexpr (kHasHash) MarkSwept<kS, kToHigh, kToLow>(r, w0, h, vv, vh, vl, along, hash_slots);
     __m256i gained = _mm256_andnot_si256(next_words, _mm256_or_si256(carried, along));
     if constexpr (kHasHash) gained = _mm256_andnot_si256(h, gained);
     const unsigned some = ~ZeroLanes(gained) & 15u;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <type_traits>
+#include <utility>
 
 #include "kernels/row_scalar.h"
 
@@ -81,11 +81,66 @@ void AddFrontFrom(const WaveState& s, std::int64_t from, std::uint64_t* visit) {
   }
 }
 
+// One row of a pass: its kernel over each run of groups to visit, in the
+// pass's order (ascending going down, for the right fill; descending going
+// up, for the left one); a fill that runs out of a run takes the next group
+// too, visited or not. Adds to `carry_out` the groups with carries into the
+// next row; returns the cells gained and whether any carry goes on.
+template <bool kHasHash, bool kDown, bool kFromFront, bool kInFront>
+std::pair<std::uint64_t, bool> SweepRuns(WaveState& s, const Kernels& kernels, RowSweep& r, const std::uint64_t* visit,
+                                         std::uint64_t* carry_out, BitStepEnd& end) {
+  constexpr std::int64_t step = kDown ? 1 : -1;
+  const std::int64_t SW = s.group_words, G = s.groups;
+  std::uint64_t gained = 0;
+  bool carries = false;
+  r.fill = 0;
+  for (std::int64_t g = kDown ? 0 : G - 1;;) {
+    std::int64_t g_first, g_last;  // the run, in the pass's order
+    if (r.fill != 0) {
+      g_first = g;
+    } else {
+      g_first = kDown ? NextBit<true>(visit, SW, g, G) : PrevBit<true>(visit, g);
+      if (g_first == G || g_first < 0) break;
+    }
+    // The run goes on to the group before the next one not visited (bits
+    // past the row's last group are clear).
+    if constexpr (kDown) {
+      g_last = std::min(NextBit<false>(visit, SW, g_first + 1, G), G) - 1;
+    } else {
+      g_last = PrevBit<false>(visit, g_first - 1) + 1;
+    }
+    const std::int64_t g_lo = std::min(g_first, g_last), g_hi = std::max(g_first, g_last);
+    end.groups += g_hi - g_lo + 1;
+    r.lo = FirstWordOf(g_lo);
+    r.hi = std::min(FirstWordOf(g_hi + 1) - 1, s.W - 1);
+    RowGain gain;
+    if constexpr (kFromFront || kInFront) {
+      gain = kernels.row[kDown][kHasHash][kFromFront][kInFront](r, s.next);
+    } else if (r.hi - r.lo >= kTableCarryWords) {  // as in wave 0 of an open grid, every column
+      gain = kernels.row[kDown][kHasHash][false][false](r, s.next);
+    } else {
+      gain = SweepRow<kDown, kHasHash, false, false>(r, s.next);
+    }
+    gained |= gain.gained;
+    // The next row's carries lie in the gain's words; a diagonal may shift
+    // them one word further either way.
+    if (gain.carry_lo <= gain.carry_hi) {
+      SetBits(carry_out, GroupOf(std::max<std::int64_t>(gain.carry_lo - 1, 0)),
+              GroupOf(std::min<std::int64_t>(gain.carry_hi + 1, s.W - 1)));
+      carries = true;
+    }
+    r.fill = gain.fill;
+    g = g_last + step;
+    if (g < 0 || g >= G) break;
+  }
+  return {gained, carries};
+}
+
 template <bool kHasHash, bool kDown>
 bool SweepRows(WaveState& s, const Kernels& kernels, BitStepEnd& end) {
   constexpr std::int64_t step = kDown ? 1 : -1;
   const auto carry_words = static_cast<std::int64_t>(s.scratch.carry_row_words);
-  const std::int64_t SW = s.group_words, G = s.groups;
+  const std::int64_t SW = s.group_words;
   // Group bits: carries into this row, into the next one, and the visit.
   std::uint64_t* carry_in = s.scratch.pass_groups.data();
   std::uint64_t* carry_out = carry_in + SW;
@@ -104,6 +159,8 @@ bool SweepRows(WaveState& s, const Kernels& kernels, BitStepEnd& end) {
     const bool in_front = i >= s.front_lo && i <= s.front_hi;
     if (!from_front && !in_front && !carries) break;
     ++end.rows;
+    // The groups to visit: those with carries in, and the front's of the
+    // row before (with the neighbours its diagonals reach) and of this row.
     for (std::int64_t k = 0; k < SW; ++k) {
       visit[k] = carry_in[k];
       carry_out[k] = 0;
@@ -118,63 +175,21 @@ bool SweepRows(WaveState& s, const Kernels& kernels, BitStepEnd& end) {
     r.hashes = kHasHash ? s.hashes + kStride<kHasHash> * i * s.W : nullptr;
     r.front_from = from_front ? &s.Front(from * s.W) : nullptr;
     r.front_here = in_front ? &s.Front(i * s.W) : nullptr;
-    carries = false;
-    std::uint64_t gained = 0;
-    // Runs of groups to visit in the pass's order (ascending going down, for
-    // the right fill; descending going up, for the left one); a fill that
-    // runs out of a run takes the next group too, visited or not.
-    r.fill = 0;
-    for (std::int64_t g = kDown ? 0 : G - 1;;) {
-      std::int64_t g_first, g_last;  // the run, in the pass's order
-      if (r.fill != 0) {
-        g_first = g;
-      } else {
-        g_first = kDown ? NextBit<true>(visit, SW, g, G) : PrevBit<true>(visit, g);
-        if (g_first == G || g_first < 0) break;
-      }
-      // The run goes on to the group before the next one not visited (bits
-      // past the row's last group are clear).
-      if constexpr (kDown) {
-        g_last = std::min(NextBit<false>(visit, SW, g_first + 1, G), G) - 1;
-      } else {
-        g_last = PrevBit<false>(visit, g_first - 1) + 1;
-      }
-      const std::int64_t g_lo = std::min(g_first, g_last), g_hi = std::max(g_first, g_last);
-      end.groups += g_hi - g_lo + 1;
-      r.lo = FirstWordOf(g_lo);
-      r.hi = std::min(FirstWordOf(g_hi + 1) - 1, s.W - 1);
-      RowGain gain;
-      auto sweep = [&](auto from_front_tag, auto in_front_tag) {
-        constexpr bool kFromFront = decltype(from_front_tag)::value;
-        constexpr bool kInFront = decltype(in_front_tag)::value;
-        if constexpr (kFromFront || kInFront) {
-          gain = kernels.row[kDown][kHasHash][kFromFront][kInFront](r, s.next);
-        } else if (r.hi - r.lo >= kTableCarryWords) {  // as in wave 0 of an open grid, every column
-          gain = kernels.row[kDown][kHasHash][false][false](r, s.next);
-        } else {
-          gain = SweepRow<kDown, kHasHash, false, false>(r, s.next);
-        }
-      };
-      if (from_front && in_front) sweep(std::true_type{}, std::true_type{});
-      else if (from_front) sweep(std::true_type{}, std::false_type{});
-      else if (in_front) sweep(std::false_type{}, std::true_type{});
-      else sweep(std::false_type{}, std::false_type{});
-      gained |= gain.gained;
-      // The next row's carries lie in the gain's words; a diagonal may shift
-      // them one word further either way.
-      if (gain.carry_lo <= gain.carry_hi) {
-        SetBits(carry_out, GroupOf(std::max<std::int64_t>(gain.carry_lo - 1, 0)),
-                GroupOf(std::min<std::int64_t>(gain.carry_hi + 1, s.W - 1)));
-        carries = true;
-      }
-      r.fill = gain.fill;
-      g = g_last + step;
-      if (g < 0 || g >= G) break;
+    std::pair<std::uint64_t, bool> row;  // cells gained, carries on
+    if (from_front && in_front) {
+      row = SweepRuns<kHasHash, kDown, true, true>(s, kernels, r, visit, carry_out, end);
+    } else if (from_front) {
+      row = SweepRuns<kHasHash, kDown, true, false>(s, kernels, r, visit, carry_out, end);
+    } else if (in_front) {
+      row = SweepRuns<kHasHash, kDown, false, true>(s, kernels, r, visit, carry_out, end);
+    } else {
+      row = SweepRuns<kHasHash, kDown, false, false>(s, kernels, r, visit, carry_out, end);
     }
+    carries = row.second;
     std::swap(carry_in, carry_out);
     // Slides that walk on out of the edge row cross it (SetEdgeRow); only
     // the pass up meets it, as it lies above the front.
-    found = s.GainEndsWave(i, gained) || (i == s.edge_row && carries);
+    found = s.GainEndsWave(i, row.first) || (i == s.edge_row && carries);
   }
   std::fill(s.scratch.carry.begin(), s.scratch.carry.end(), std::uint64_t{0});
   std::fill(s.scratch.pass_groups.begin(), s.scratch.pass_groups.end(), std::uint64_t{0});
