@@ -61,6 +61,27 @@ __attribute__((target("avx2"))) inline __m256i WalkOverHash(__m256i open, __m256
   return _mm256_andnot_si256(stop, open);
 }
 
+// The diagonal slides of the group moved a column: `sh` towards higher
+// columns, `sl` towards lower, with the bits that cross in from the group
+// passed before (`prev`) and from the word ahead; `prev` and `prev_edge`
+// become this group's, for the next.
+template <bool kDown>
+__attribute__((target("avx2"), always_inline)) inline void MoveDiagonals(__m256i sh, __m256i sl, std::uint64_t ahead,
+                                                                         __m256i& prev, std::uint64_t& prev_edge,
+                                                                         __m256i& moved_h, __m256i& moved_l) {
+  if constexpr (kDown) {  // groups ascending: the one below passed, the one above ahead
+    moved_h = _mm256_or_si256(_mm256_slli_epi64(sh, 1), _mm256_srli_epi64(LanesUp(prev, sh), 63));
+    moved_l = _mm256_or_si256(_mm256_srli_epi64(sl, 1), _mm256_slli_epi64(LanesDown(sl, InLane0(ahead)), 63));
+    prev = sh;
+    prev_edge = static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(sh))) >> 3;
+  } else {  // groups descending: the one above passed, the one below ahead
+    moved_h = _mm256_or_si256(_mm256_slli_epi64(sh, 1), _mm256_srli_epi64(LanesUp(InLane3(ahead), sh), 63));
+    moved_l = _mm256_or_si256(_mm256_srli_epi64(sl, 1), _mm256_slli_epi64(LanesDown(sl, prev), 63));
+    prev = sl;
+    prev_edge = static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(sl, 63)))) & 1;
+  }
+}
+
 // The cells that the front's slides along the row reach within the group
 // (right going down, by addition; left going up, by doubling steps), from
 // the front `fr`, the group passed before (`prev_f`) and the fill that runs
@@ -195,17 +216,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     }
     const __m256i next_words = next_in_b ? wave_b : wave_a;
     __m256i moved_h, moved_l;
-    if constexpr (kDown) {  // groups ascending: the one below passed, the one above ahead
-      moved_h = _mm256_or_si256(_mm256_slli_epi64(sh, 1), _mm256_srli_epi64(LanesUp(prev, sh), 63));
-      moved_l = _mm256_or_si256(_mm256_srli_epi64(sl, 1), _mm256_slli_epi64(LanesDown(sl, InLane0(ahead)), 63));
-      prev = sh;
-      prev_edge = static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(sh))) >> 3;
-    } else {  // groups descending: the one above passed, the one below ahead
-      moved_h = _mm256_or_si256(_mm256_slli_epi64(sh, 1), _mm256_srli_epi64(LanesUp(InLane3(ahead), sh), 63));
-      moved_l = _mm256_or_si256(_mm256_srli_epi64(sl, 1), _mm256_slli_epi64(LanesDown(sl, prev), 63));
-      prev = sl;
-      prev_edge = static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(sl, 63)))) & 1;
-    }
+    MoveDiagonals<kDown>(sh, sl, ahead, prev, prev_edge, moved_h, moved_l);
     const __m256i walk = _mm256_andnot_si256(_mm256_or_si256(seen, fr), open);
     // Where a slide along each axis walks on: as the scalar row's walk().
     __m256i walk_high = walk, walk_low = walk, walk_row = walk;
