@@ -7,8 +7,9 @@
 // write that fails is a Failure naming `name`. The page loads nothing: its
 // data sits inside it, and its content security policy forbids every
 // request. Up to kExplorerCells cells it holds every cell (what it holds and
-// the count its BlockCounts gave it); above, blocks of s x s cells (ExplorerGeometry)
-// with their blocked share and their least count, which the page says.
+// its count, the goal's included); above, blocks of s x s cells
+// (ExplorerGeometry) with their blocked share and their least count, which
+// the page says.
 // Cost: O(m W + cells or blocks + route) time; the page takes at most 2
 // bytes a cell on every grid family of bench/gen at 2000 x 2000 (a byte a
 // cell of kinds, the reached cells' counts as differences to the one

@@ -38,7 +38,8 @@
 // any size and shape, which the returned PictureLayout lets the tests check
 // against the pixels.
 // Heat: a BlockCounts of the picture's blocks (search/block_counts.h), told
-// each front of the search and its goal, keeps each block's least count.
+// each front of the search, keeps each block's least count; the goal, which
+// no front tells, stays white: not reached before the goal.
 // Cost: O(m W + blocks + cells of the fronts) with the heat; memory 4 bytes
 // a pixel, 8 with the heat. Tested by tests/picture_test.cpp, which reads
 // the PNG back.
