@@ -82,6 +82,23 @@ __attribute__((target("avx2"), always_inline)) inline void MoveDiagonals(__m256i
   }
 }
 
+// A fill along the row that ran to a lane's edge, carried on lane by lane
+// in scalar code (kernels/fills.h): up the lanes (kUp, the right fill) or
+// down them.
+template <bool kUp>
+__attribute__((target("avx2"), always_inline)) inline __m256i LaneByLane(__m256i along, __m256i walk_row, __m256i fr) {
+  alignas(32) std::uint64_t a[4], p[4], f[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
+  if constexpr (kUp) {
+    CarryFillUp(a, p, f, 4);
+  } else {
+    CarryFillDown(a, p, f, 3);
+  }
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+}
+
 // The cells that the front's slides along the row reach within the group
 // (right going down, by addition; left going up, by doubling steps), from
 // the front `fr`, the group passed before (`prev_f`) and the fill that runs
@@ -99,12 +116,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i AlongRow(__m256i f
     along = _mm256_or_si256(_mm256_andnot_si256(sum, walk_row), seeds);
     // A fill that ran to the top of lane 0, 1 or 2 goes on in the lane above.
     if ((_mm256_movemask_pd(_mm256_castsi256_pd(along)) & 7) != 0) {
-      alignas(32) std::uint64_t a[4], p[4], f[4];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
-      CarryFillUp(a, p, f, 4);
-      along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+      along = LaneByLane<true>(along, walk_row, fr);
     }
     fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 3)) >> 63;
   } else {  // left: seeds from the cell above, by doubling steps
@@ -115,12 +127,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i AlongRow(__m256i f
     along = FillDown4(seeds, walk_row);
     // A fill that ran to the bottom of lane 1, 2 or 3 goes on in the lane below.
     if ((_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63))) & 14) != 0) {
-      alignas(32) std::uint64_t a[4], p[4], f[4];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
-      CarryFillDown(a, p, f, 3);
-      along = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+      along = LaneByLane<false>(along, walk_row, fr);
     }
     fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 0)) & 1;
   }
