@@ -84,6 +84,8 @@ inline constexpr int kStride = kHasHash ? kHashSlots : kSlots;
 // Words allocated past the last row's, for the AVX2 passes.
 inline constexpr std::size_t kTailWords = std::size_t{4} * kHashSlots;
 
+// a / b rounded up, for a >= 0 and b >= 1.
+inline constexpr std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 // Bits [0, count) of a word, for count in [0, 64].
 inline constexpr std::uint64_t LowBits(std::int64_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;

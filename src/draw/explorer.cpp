@@ -92,7 +92,7 @@ std::string Json(Rgb c) {
 
 void WriteExplorer(const Grid& grid, const PictureGeometry& g, const BlockCounts& heat, const ExplorerRoute& route,
                    const std::string& input_name, std::FILE* file, const std::string& name) {
-  const std::int64_t rows = (grid.m + g.s - 1) / g.s, columns = (grid.n + g.s - 1) / g.s;
+  const std::int64_t rows = CeilDiv(grid.m, g.s), columns = CeilDiv(grid.n, g.s);
   // Each cell or block as a byte, its kind (0 open, 1 blocked, a block: all
   // its cells, 2 '#') plus 4 where it was reached; the counts of the
   // reached ones in order, each as its difference to the one before (small

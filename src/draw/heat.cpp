@@ -10,8 +10,6 @@
 namespace kordavin::internal {
 namespace {
 
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
-
 // Open cells of row `words` (`stride` apart) in columns [lo, hi).
 std::int64_t OpenIn(const std::uint64_t* words, std::int64_t stride, std::int64_t lo, std::int64_t hi) {
   std::int64_t open = 0;

@@ -188,6 +188,20 @@ struct RowWork {
     }
   }
 
+  // What crosses into words [w0, past) from the word ahead of them in the
+  // pass's order, not yet overwritten this row: going down, the word at
+  // `past`'s slides towards lower columns; going up, the word before w0's
+  // towards higher columns; with that word's front of the row before
+  // (kFromFront). Zero past the row's ends.
+  template <bool kDown, bool kFromFront, int kS>
+  std::uint64_t Ahead(std::int64_t w0, std::int64_t past) const {
+    if constexpr (kDown) {
+      return past < W ? cl[past] | (kFromFront ? front_from[kS * past] : 0) : 0;
+    } else {
+      return w0 > 0 ? ch[w0 - 1] | (kFromFront ? front_from[kS * (w0 - 1)] : 0) : 0;
+    }
+  }
+
   // The kernel's result, with the group bits and the next wave written back.
   RowGain Close(NextWave& next_wave, RowGain result, std::uint64_t fill) {
     marks.Flush();

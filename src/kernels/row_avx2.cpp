@@ -176,7 +176,6 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
   // The lanes of the row's last group that lie in the row.
   const std::int64_t tail = r.W % 4;
   const __m256i tail_valid = _mm256_set_epi64x(0, tail == 0 || tail > 2 ? -1 : 0, tail == 0 || tail > 1 ? -1 : 0, -1);
-  auto front_of = [&](std::int64_t w) -> std::uint64_t { return w >= 0 && w < r.W ? r.front_from[kS * w] : 0; };
   __m256i prev = zero;          // the group passed last: its sh (going down) or sl (going up)
   std::uint64_t prev_edge = 0;  // its bit that crosses into this group
   __m256i prev_f = zero;        // and its front words of this row
@@ -193,8 +192,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     const __m256i sl = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.cl + w0)), fs);
     // What crosses into the group from the word ahead of it (not yet
     // overwritten); from the group passed it is in prev.
-    const std::uint64_t ahead = kDown ? (w0 + 4 < r.W ? r.cl[w0 + 4] | (kFromFront ? front_of(w0 + 4) : 0) : 0)
-                                      : (w0 > 0 ? r.ch[w0 - 1] | (kFromFront ? front_of(w0 - 1) : 0) : 0);
+    const std::uint64_t ahead = r.Ahead<kDown, kFromFront, kS>(w0, w0 + 4);
     // Most groups of a sparse front have nothing running into them: their
     // carries are zero already and nothing is gained.
     {

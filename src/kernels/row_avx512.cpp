@@ -119,7 +119,6 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
   const std::int64_t g_lo = GroupOf(r.lo), g_hi = GroupOf(r.hi);
   const std::int64_t pairs = (g_hi - g_lo + 2) / 2;
   const bool odd = ((g_hi - g_lo + 1) & 1) != 0;
-  auto front_of = [&](std::int64_t w) -> std::uint64_t { return w >= 0 && w < r.W ? r.front_from[kS * w] : 0; };
   __m512i prev = zero;          // the pair passed last: its sh (going down) or sl (going up)
   std::uint64_t prev_edge = 0;  // its bit that crosses into this pair
   __m512i prev_f = zero;        // and its front words of this row
@@ -142,8 +141,7 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
     // What crosses into the pair from the word ahead of it, not yet
     // overwritten (going down, the word past the pair's lanes).
     const std::int64_t past = w0 + top + 1;
-    const std::uint64_t ahead = kDown ? (past < r.W ? r.cl[past] | (kFromFront ? front_of(past) : 0) : 0)
-                                      : (w0 > 0 ? r.ch[w0 - 1] | (kFromFront ? front_of(w0 - 1) : 0) : 0);
+    const std::uint64_t ahead = r.Ahead<kDown, kFromFront, kS>(w0, past);
     {
       const __m512i any = _mm512_or_si512(_mm512_or_si512(sv, sh), _mm512_or_si512(sl, fr));
       const std::uint64_t edge = prev_edge | (kDown ? ahead & 1 : ahead >> 63);

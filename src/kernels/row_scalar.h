@@ -34,18 +34,16 @@ RowGain SweepRow(const RowSweep& row, NextWave& next_wave) {
     const std::uint64_t fs = kFromFront ? r.front_from[kS * w] : 0;
     // The neighbour word on the side already passed still holds its old
     // carry in last_*; the one ahead is not yet overwritten.
-    const std::int64_t ahead = kDown ? w + 1 : w - 1;
-    const bool has_ahead = ahead >= 0 && ahead < r.W;
     const std::uint64_t sv = r.cv[w] | fs;
     const std::uint64_t sh = r.ch[w] | fs;
     const std::uint64_t sl = r.cl[w] | fs;
-    const std::uint64_t fa = kFromFront && has_ahead ? r.front_from[kS * ahead] : 0;
+    const std::uint64_t ahead = r.Ahead<kDown, kFromFront, kS>(w, w + 1);
     std::uint64_t moved_h, moved_l;
     if constexpr (kDown) {  // ascending: w - 1 passed, w + 1 ahead
       moved_h = (sh << 1) | (last_h >> 63);
-      moved_l = (sl >> 1) | ((has_ahead ? (r.cl[ahead] | fa) : 0) << 63);
+      moved_l = (sl >> 1) | (ahead << 63);
     } else {  // descending: w + 1 passed, w - 1 ahead
-      moved_h = (sh << 1) | ((has_ahead ? (r.ch[ahead] | fa) : 0) >> 63);
+      moved_h = (sh << 1) | (ahead >> 63);
       moved_l = (sl >> 1) | (last_l << 63);
     }
     last_h = sh;

@@ -8,12 +8,6 @@
 #include "grid.h"
 
 namespace kordavin::internal {
-namespace {
-
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
-
-}  // namespace
-
 BlockCounts::BlockCounts(std::int64_t m, std::int64_t n, std::int64_t s, std::int32_t* counts)
     : s_(s),
       rows_(std::max<std::int64_t>(CeilDiv(m, s), 1)),

@@ -33,6 +33,12 @@ class BlockCounts final : public FrontSink {
   BlockCounts(std::int64_t m, std::int64_t n, std::int64_t s);
   // The caller's: rows() x columns() counts at `counts`.
   BlockCounts(std::int64_t m, std::int64_t n, std::int64_t s, std::int32_t* counts);
+  // Not copied: the counts may be its own, which a copy would still point
+  // into. A move keeps the memory where it is.
+  BlockCounts(const BlockCounts&) = delete;
+  BlockCounts& operator=(const BlockCounts&) = delete;
+  BlockCounts(BlockCounts&&) = default;
+  BlockCounts& operator=(BlockCounts&&) = default;
 
   void Front(std::int32_t count, std::int64_t i, std::int64_t w, std::uint64_t bits) override;
   void Prefetch(std::int64_t i, std::int64_t w) const override;
