@@ -8,8 +8,11 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <string_view>
+#include <utility>
 
+#include "draw/explorer_engine.h"
 #include "draw/utf8.h"
 
 namespace kordavin::internal {
@@ -88,6 +91,29 @@ std::string Json(Rgb c) {
   return "[" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "]";
 }
 
+// The page's own colours around the grid, light and, for a reader whose
+// system asks for it, dark; the grid's colours (the picture's) are the
+// same in both, so the legend holds in both.
+struct PageColours {
+  Rgb text, band, frame, rule, button;
+};
+constexpr PageColours kLightPage{kTextColour, kBandColour, kFrameColour, {221, 221, 221}, {239, 239, 239}};
+constexpr PageColours kDarkPage{{232, 234, 237}, {32, 33, 36}, {52, 53, 56}, {84, 86, 90}, {60, 63, 66}};
+
+std::string Json(const PageColours& c) {
+  return "{\"text\":" + Json(c.text) + ",\"band\":" + Json(c.band) + ",\"frame\":" + Json(c.frame) +
+         ",\"rule\":" + Json(c.rule) + ",\"button\":" + Json(c.button) + "}";
+}
+
+// The engine's module as the page holds it: deflated, in base64, made once.
+const std::string& EngineWasm(const std::string& name) {
+  static const std::string text = [&] {
+    const std::span<const unsigned char> wasm = ExplorerEngine().wasm;
+    return wasm.empty() ? std::string() : Base64(Deflate(std::string(wasm.begin(), wasm.end()), name));
+  }();
+  return text;
+}
+
 }  // namespace
 
 void WriteExplorer(const Grid& grid, const PictureGeometry& g, const BlockCounts& heat, const ExplorerRoute& route,
@@ -140,6 +166,7 @@ void WriteExplorer(const Grid& grid, const PictureGeometry& g, const BlockCounts
 
   std::string viridis;
   for (const Rgb& c : ViridisSteps()) viridis += (viridis.empty() ? "" : ",") + Json(c);
+  const PageEngine engine = ExplorerEngine();
   const std::string meta =
       "{\"name\":" + JsonString(input_name) + ",\"m\":" + std::to_string(grid.m) + ",\"n\":" + std::to_string(grid.n) +
       ",\"block\":" + std::to_string(g.s) + ",\"rows\":" + std::to_string(rows) +
@@ -152,24 +179,34 @@ void WriteExplorer(const Grid& grid, const PictureGeometry& g, const BlockCounts
       ",\"open\":" + Json(kOpenColour) + ",\"blocked\":" + Json(kBlockedColour) + ",\"hash\":" + Json(kHashColour) +
       ",\"route\":" + Json(kRouteColour) + ",\"casing\":" + Json(kCasingColour) + ",\"ring\":" + Json(kRingColour) +
       ",\"start\":" + Json(kStartColour) + ",\"goal\":" + Json(kGoalColour) + ",\"frame\":" + Json(kFrameColour) +
-      ",\"line\":" + Json(kCellLineColour) + ",\"band\":" + Json(kBandColour) + ",\"text\":" + Json(kTextColour) + "}";
+      ",\"line\":" + Json(kCellLineColour) + ",\"band\":" + Json(kLightPage.band) +
+      ",\"text\":" + Json(kLightPage.text) + ",\"rule\":" + Json(kLightPage.rule) +
+      ",\"button\":" + Json(kLightPage.button) + ",\"dark\":" + Json(kDarkPage) +
+      ",\"engine\":" + (engine.present() ? "true" : "false") +
+      ",\"engine_packages\":" + JsonString(KORDAVIN_PAGE_ENGINE_PACKAGES) + "}";
 
-  const std::string_view page(kExplorerPage);
-  // The page holds each placeholder once, inside its script element.
-  constexpr std::string_view kMeta = "KORDAVIN_META", kData = "KORDAVIN_DATA";
-  const std::size_t meta_at = page.find(kMeta), data_at = page.find(kData);
-  assert(meta_at != std::string_view::npos && data_at > meta_at && page.rfind(kData) == data_at);
+  std::string_view page(kExplorerPage);
   errno = 0;
   auto put = [&](std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
       throw Failure(name, std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : "a short write"));
     }
   };
-  put(page.substr(0, meta_at));
-  put(meta);
-  put(page.substr(meta_at + kMeta.size(), data_at - meta_at - kMeta.size()));
-  put(Base64(all));
-  put(page.substr(data_at + kData.size()));
+  // The page holds each placeholder once, in this order, each inside its
+  // script element.
+  const std::string data = Base64(all);
+  const std::pair<std::string_view, std::string_view> fills[] = {{"KORDAVIN_META", meta},
+                                                                 {"KORDAVIN_DATA", data},
+                                                                 {"KORDAVIN_ENGINE_SCRIPT", engine.script},
+                                                                 {"KORDAVIN_ENGINE_WASM", EngineWasm(name)}};
+  for (const auto& [placeholder, text] : fills) {
+    const std::size_t found = page.find(placeholder);
+    assert(found != std::string_view::npos && page.find(placeholder, found + 1) == std::string_view::npos);
+    put(page.substr(0, found));
+    put(text);
+    page.remove_prefix(found + placeholder.size());
+  }
+  put(page);
   if (std::fflush(file) != 0) throw Failure(name, std::string("cannot write: ") + std::strerror(errno));
 }
 

@@ -1,0 +1,120 @@
+// engine.cpp - the explorer page's engine: the program's own reader and
+// search behind a few C functions, compiled to WebAssembly with emscripten
+// and run in the page's Web Worker (draw/explorer.html).
+//
+// Contract: kd_read reads an instance text as the program does (its rules
+// and its one-line messages); kd_solve searches a grid given a byte a cell
+// (0 open, 1 blocked, 2 '#'), m x n in row order, and keeps its answer
+// (the answer file's number, -1 for NO SOLUTION), every cell's slide count
+// (as the library's SlideCounts gives them), one shortest route and its
+// text as kordavin-route writes it. Each returns 0, or 1 with the failure
+// in kd_message; the results stay until the next call. One caller at a
+// time (the worker), one search on its thread (the page has no threads).
+// Cost: the three searches of the library (answer, counts, route), O(m n)
+// memory beyond them for the bytes and counts handed to the page.
+// Tested in headless Chromium through the page (tests/browser/test_editor.py),
+// against the kordavin program and a plain wave search.
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kordavin/kordavin.h"
+#include "route/route_text.h"
+
+namespace {
+
+// What the last call left for the page to read.
+struct Results {
+  std::string message;
+  std::int32_t m = 0, n = 0;
+  std::vector<unsigned char> kinds;  // kd_read's grid, a byte a cell
+  std::int32_t answer = -1;
+  std::vector<std::int32_t> counts;  // m x n
+  std::vector<std::int32_t> route;   // row, column of each cell
+  std::string route_text;
+};
+Results results;
+
+template <class Job>
+int Run(Job job) {
+  results.message.clear();
+  try {
+    job();
+    return 0;
+  } catch (const std::bad_alloc&) {
+    results.message = "the grid does not fit in the page's memory";
+  } catch (const std::exception& e) {
+    results.message = e.what();
+  }
+  return 1;
+}
+
+// The route text that kordavin-route writes, by its own writer.
+std::string RouteText(const std::vector<kordavin::Cell>& route) {
+  std::vector<kordavin::internal::Position> cells;
+  cells.reserve(route.size());
+  for (const kordavin::Cell& c : route) cells.push_back({c.row, c.column});
+  return kordavin::internal::RouteTextOf(cells);
+}
+
+}  // namespace
+
+extern "C" {
+
+int kd_read(const char* text, int length, const char* name) {
+  return Run([&] {
+    const kordavin::Grid grid =
+        kordavin::Grid::FromText(std::string_view(text, static_cast<std::size_t>(length)), name);
+    results.m = grid.rows();
+    results.n = grid.columns();
+    results.kinds.assign(static_cast<std::size_t>(results.m) * static_cast<std::size_t>(results.n), 0);
+    std::size_t k = 0;
+    for (std::int32_t i = 0; i < results.m; ++i) {
+      for (const char c : grid.Row(i)) results.kinds[k++] = c == '1' ? 1 : c == '#' ? 2 : 0;
+    }
+  });
+}
+
+int kd_solve(const unsigned char* kinds, int m, int n) {
+  return Run([&] {
+    kordavin::Grid grid(m, n);
+    std::string row(static_cast<std::size_t>(n), '0');
+    for (std::int32_t i = 0; i < m; ++i) {
+      for (std::int32_t j = 0; j < n; ++j) {
+        const unsigned char kind =
+            kinds[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)];
+        row[static_cast<std::size_t>(j)] = kind == 1 ? '1' : kind == 2 ? '#' : '0';
+      }
+      grid.SetRow(i, row);
+    }
+    kordavin::Options options;
+    options.one_thread = true;
+    const std::optional<std::int64_t> answer = kordavin::Solve(grid, options);
+    results.answer = answer ? static_cast<std::int32_t>(*answer) : -1;
+    results.counts.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
+    kordavin::SlideCounts(grid, results.counts, options);
+    const std::vector<kordavin::Cell> route = kordavin::FindRoute(grid, options);
+    results.route.clear();
+    for (const kordavin::Cell& c : route) {
+      results.route.push_back(c.row);
+      results.route.push_back(c.column);
+    }
+    results.route_text = RouteText(route);
+  });
+}
+
+const char* kd_message() { return results.message.c_str(); }
+int kd_rows() { return results.m; }
+int kd_columns() { return results.n; }
+const unsigned char* kd_kinds() { return results.kinds.data(); }
+int kd_answer() { return results.answer; }
+const std::int32_t* kd_counts() { return results.counts.data(); }
+const std::int32_t* kd_route() { return results.route.data(); }
+int kd_route_cells() { return static_cast<int>(results.route.size() / 2); }
+const char* kd_route_text() { return results.route_text.c_str(); }
+
+}  // extern "C"
