@@ -60,7 +60,10 @@ the last row. A grid without a route prints NO SOLUTION.
       --html=FILE     also write the grid to explore in a browser into FILE,
                       one self-contained HTML page (- for standard output,
                       with -o FILE): zoom, pan, each cell's slide count, the
-                      waves one by one
+                      waves one by one; where built with its engine, it
+                      also edits grids and solves them as they change
+                      (echo 0 0 | kordavin-route - --html FILE: a page to
+                      start from)
       --size=PIXELS   at most PIXELS pixels a side for the grid in the
                       picture (default 2000); larger grids are scaled down,
                       each pixel as dark as the share of blocked cells in it
