@@ -14,7 +14,7 @@ import time
 
 import pytest
 
-from pages import KORDAVIN, ROUTE, ActionChains, By, Keys, Page, explore, plain_counts, write_grid
+from pages import GEN, KORDAVIN, ROUTE, ActionChains, By, Keys, Page, explore, plain_counts, write_grid
 
 LETTERS = "01#"
 
@@ -235,6 +235,10 @@ def test_a_picked_and_a_dropped_file_load(editor, folder):
         time.sleep(0.025)
     assert editor.status() == "bad.in: expected 4 rows, found 1", editor.status()
     assert editor.rows() == dropped
+    # Undo brings back the grid the drop replaced, size and name too.
+    assert editor.call("window.kordavin.undo()")["ok"]
+    assert editor.rows() == rows
+    assert editor.driver.find_element(By.ID, "title").text == "picked.in: 3 x 5"
     assert editor.errors() == []
 
 
@@ -442,12 +446,15 @@ def test_the_time_of_a_solve_in_the_page_printed(browser, folder, capsys):
     for side in (500, 2000):
         rows = random_grid(random.Random(side), side, side, 0.3, 0.05)
         assert editor.call("window.kordavin.load(arguments[0])", grid_text(rows))["ok"]
-        times = []
+        times, trips = [], []
         for k in range(3):
-            flip = editor.call("window.kordavin.set(arguments[0], 5, arguments[1])", side // 2, k % 2)
+            flip = editor.call("(() => { const t = performance.now(); return window.kordavin.set(arguments[0], 5,"
+                               " arguments[1]).then(() => performance.now() - t); })()", side // 2, k % 2)
             assert flip["ok"]
+            trips.append(flip["value"])
             times.append(editor.driver.execute_script("return window.kordavin.solveMilliseconds()"))
-        figures.append(f"{side} x {side}: solve in the page {sorted(times)[1]:.0f} ms (median of 3)")
+        figures.append(f"{side} x {side} random 0.3: solve in the page {sorted(times)[1]:.0f} ms, edit to answer on "
+                       f"screen {sorted(trips)[1]:.0f} ms (medians of 3)")
     # Two edits in a row on 2000 x 2000: both promises resolve with the
     # answer of the grid after both.
     both = editor.call("Promise.all([window.kordavin.set(0, 0, 1), window.kordavin.set(1999, 1999, 1)])")
@@ -455,5 +462,20 @@ def test_the_time_of_a_solve_in_the_page_printed(browser, folder, capsys):
     rows = editor.rows()
     assert rows[0][0] == "1" and rows[-1][-1] == "1"
     assert program_answer(folder, grid_text(rows)) == ("answer", editor.answer())
+    # An edit that comes while a long solve has run for over 200 ms stops
+    # it (a zigzag of 2000 x 2000 takes longer than that here), and both
+    # promises resolve with the answer of the grid after both edits.
+    zigzag = os.path.join(folder, "zigzag.in")
+    with open(zigzag, "w") as f:
+        subprocess.run([GEN, "zigzag", "2000", "2000", "1"], stdout=f, check=True)
+    with open(zigzag) as f:
+        assert editor.call("window.kordavin.load(arguments[0])", f.read())["ok"]
+    cancelled = editor.driver.execute_script("return window.kordavin.stats().cancelled")
+    both = editor.call("(async () => { const a = window.kordavin.set(0, 1, 1);"
+                       " await new Promise((r) => setTimeout(r, 230)); const b = window.kordavin.set(0, 2, 1);"
+                       " return Promise.all([a, b]); })()")
+    assert both["ok"] and both["value"][0] == both["value"][1] == editor.answer(), both
+    assert editor.driver.execute_script("return window.kordavin.stats().cancelled") == cancelled + 1
+    assert program_answer(folder, grid_text(editor.rows())) == ("answer", editor.answer())
     with capsys.disabled():
         print("\n" + "\n".join(figures))
