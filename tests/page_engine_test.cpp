@@ -18,7 +18,7 @@
 #include "plain_waves.h"
 
 extern "C" {
-int kd_read(const char* text, int length, const char* name);
+int kd_read(const char* text, int length, const char* name, double max_cells);
 int kd_solve(const unsigned char* kinds, int m, int n);
 const char* kd_message();
 int kd_rows();
@@ -48,7 +48,7 @@ std::vector<unsigned char> KindsOf(const std::vector<std::string>& rows, int m, 
 }
 
 int Read(const std::string& text, const char* name = "kordavin07.in") {
-  return kd_read(text.data(), static_cast<int>(text.size()), name);
+  return kd_read(text.data(), static_cast<int>(text.size()), name, 1e6);
 }
 
 TEST(PageEngine, SolvesAsTheProgramAndTheLibraryDo) {
@@ -107,6 +107,12 @@ TEST(PageEngine, ABadTextIsTheReadersMessage) {
     EXPECT_EQ(kd_rows(), 2);
     EXPECT_EQ(kd_columns(), 3);
   }
+  // A grid larger than the page edits: refused before its bytes are made.
+  const std::string wide = "2 600000\n0\n0\n";
+  EXPECT_EQ(Read(wide), 1);
+  EXPECT_STREQ(kd_message(), "kordavin07.in: a grid of 2 x 600000 cells, more than the 1000000 cells the page edits");
+  EXPECT_EQ(kd_rows(), 2);
+  EXPECT_EQ(kd_columns(), 3);
 }
 
 // Sizes the page may ask for: empty, one row, one column, a grid whose

@@ -3,7 +3,8 @@
 // and run in the page's Web Worker (draw/explorer.html).
 //
 // Contract: kd_read reads an instance text as the program does (its rules
-// and its one-line messages); kd_solve searches a grid given a byte a cell
+// and its one-line messages), and refuses a grid of more than max_cells
+// cells, which the page does not edit; kd_solve searches a grid given a byte a cell
 // (0 open, 1 blocked, 2 '#'), m x n in row order, and keeps its answer
 // (the answer file's number, -1 for NO SOLUTION), every cell's slide count
 // (as the library's SlideCounts gives them), one shortest route and its
@@ -18,6 +19,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,10 +67,15 @@ std::string RouteText(const std::vector<kordavin::Cell>& route) {
 
 extern "C" {
 
-int kd_read(const char* text, int length, const char* name) {
+int kd_read(const char* text, int length, const char* name, double max_cells) {
   return Run([&] {
     const kordavin::Grid grid =
         kordavin::Grid::FromText(std::string_view(text, static_cast<std::size_t>(length)), name);
+    if (static_cast<double>(grid.rows()) * grid.columns() > max_cells) {
+      throw std::runtime_error(std::string(name) + ": a grid of " + std::to_string(grid.rows()) + " x " +
+                               std::to_string(grid.columns()) + " cells, more than the " +
+                               std::to_string(static_cast<std::int64_t>(max_cells)) + " cells the page edits");
+    }
     results.m = grid.rows();
     results.n = grid.columns();
     results.kinds.assign(static_cast<std::size_t>(results.m) * static_cast<std::size_t>(results.n), 0);

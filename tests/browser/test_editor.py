@@ -160,6 +160,25 @@ def test_a_bad_text_is_refused_and_the_grid_stays(editor, folder, text):
     assert editor.errors() == []
 
 
+# A grid larger than the page edits (it holds single cells up to
+# meta.exact_cells) is refused, by text or by New, and the grid stays.
+def test_a_grid_too_large_to_edit_is_refused(editor):
+    assert editor.call("window.kordavin.load(arguments[0])", "2 2\n00\n#0\n")["ok"]
+    limit = editor.meta["exact_cells"]
+    got = editor.call("window.kordavin.load(arguments[0])", f"2 {limit // 2 + 1}\n0\n0\n")
+    assert got == {"ok": False, "message": f"kordavin07.in: a grid of 2 x {limit // 2 + 1} cells, more than the "
+                                            f"{limit} cells the page edits"}
+    editor.click("new")
+    for field, value in [("new-rows", "4096"), ("new-columns", "1025")]:
+        box = editor.driver.find_element(By.ID, field)
+        box.clear()
+        box.send_keys(value)
+    editor.click("new-make")
+    assert editor.status() == f"new grid: a grid of 4096 x 1025 cells, more than the {limit} cells the page edits"
+    assert editor.rows() == ["00", "#0"]
+    assert editor.errors() == []
+
+
 # The brushes by mouse: a drag paints every cell on its way, a rectangle
 # fills, the right button pans instead; undo and redo, by key with the
 # focus on a button, walk the edits back and forth; the answers follow.
