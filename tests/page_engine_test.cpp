@@ -38,9 +38,9 @@ namespace testing_ = kordavin::internal::testing;
 // A byte a cell as the page holds it: 0 open, 1 blocked, 2 '#'.
 std::vector<unsigned char> KindsOf(const std::vector<std::string>& rows, int m, int n) {
   std::vector<unsigned char> kinds;
-  for (int i = 0; i < m; ++i) {
-    for (int j = 0; j < n; ++j) {
-      const char c = j < static_cast<int>(rows[i].size()) ? rows[i][j] : '0';
+  for (std::size_t i = 0; i < static_cast<std::size_t>(m); ++i) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
+      const char c = j < rows[i].size() ? rows[i][j] : '0';
       kinds.push_back(c == '1' ? 1 : c == '#' ? 2 : 0);
     }
   }
