@@ -579,6 +579,10 @@ call = {
     # A route of pairs, read cell by cell: most of its time is the reading.
     "check": lambda: kordavin.check(grid, [(0, 0)] * 10_000_000),
 }[sys.argv[2]]
+# Ctrl-C as a terminal gives it, even where this test was started with
+# SIGINT ignored (a background job of a shell without job control): Python
+# then installs no KeyboardInterrupt of its own.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 sent = []
 def interrupt():
     sent.append(time.perf_counter())
