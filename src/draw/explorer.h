@@ -1,15 +1,18 @@
 // explorer.h - the grid as one self-contained HTML page to explore in a
 // browser: the heat of the slide counts, the route with its start and goal,
-// zoom and pan, each cell's count on hover, and the waves replayed one by
-// one (the page: draw/explorer.html).
+// zoom and pan, each cell's count on hover, the waves replayed one by one,
+// and grids edited and solved (the page: draw/explorer.html).
 //
 // Contract: WriteExplorer writes the page to `file`, which stays open; a
 // write that fails is a Failure naming `name`. The page loads nothing: its
 // data sits inside it, and its content security policy forbids every
-// request. Up to kExplorerCells cells it holds every cell (what it holds and
+// request (it allows only the worker the page makes of its own script, and
+// WebAssembly, not eval). Up to kExplorerCells cells it holds every cell (what it holds and
 // its count, the goal's included); above, blocks of s x s cells
 // (ExplorerGeometry) with their blocked share and their least count, which
-// the page says.
+// the page says. Where kordavin-route was built with the page's engine
+// (draw/explorer_engine.h), a page of single cells also edits and solves
+// grids with it; the engine adds about 116 KB to every page.
 // Cost: O(m W + cells or blocks + route) time; the page takes at most 2
 // bytes a cell on every grid family of bench/gen at 2000 x 2000 (a byte a
 // cell of kinds, the reached cells' counts as differences to the one
