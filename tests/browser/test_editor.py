@@ -481,20 +481,22 @@ def test_the_time_of_a_solve_in_the_page_printed(browser, folder, capsys):
     rows = editor.rows()
     assert rows[0][0] == "1" and rows[-1][-1] == "1"
     assert program_answer(folder, grid_text(rows)) == ("answer", editor.answer())
-    # An edit that comes while a long solve has run for over 200 ms stops
-    # it (a zigzag of 2000 x 2000 takes longer than that here), and both
-    # promises resolve with the answer of the grid after both edits.
+    # An edit that comes while a solve has run for cancelAfter ms stops it
+    # (0 here, so that the second edit, at once, always does; 200 ms as the
+    # page opens), and both promises resolve with the answer of the grid
+    # after both edits.
     zigzag = os.path.join(folder, "zigzag.in")
     with open(zigzag, "w") as f:
-        subprocess.run([GEN, "zigzag", "2000", "2000", "1"], stdout=f, check=True)
+        subprocess.run([GEN, "zigzag", "500", "500", "1"], stdout=f, check=True)
     with open(zigzag) as f:
         assert editor.call("window.kordavin.load(arguments[0])", f.read())["ok"]
     cancelled = editor.driver.execute_script("return window.kordavin.stats().cancelled")
-    both = editor.call("(async () => { const a = window.kordavin.set(0, 1, 1);"
-                       " await new Promise((r) => setTimeout(r, 230)); const b = window.kordavin.set(0, 2, 1);"
+    both = editor.call("(() => { window.kordavin.cancelAfter(0); const a = window.kordavin.set(0, 1, 1);"
+                       " const b = window.kordavin.set(0, 2, 1); window.kordavin.cancelAfter(200);"
                        " return Promise.all([a, b]); })()")
     assert both["ok"] and both["value"][0] == both["value"][1] == editor.answer(), both
     assert editor.driver.execute_script("return window.kordavin.stats().cancelled") == cancelled + 1
+    assert editor.rows()[0][1:3] == "11"
     assert program_answer(folder, grid_text(editor.rows())) == ("answer", editor.answer())
     with capsys.disabled():
         print("\n" + "\n".join(figures))
