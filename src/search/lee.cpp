@@ -17,14 +17,17 @@
 namespace kordavin::internal {
 namespace {
 
-// Rows the search from the last row may cover within the memory budget: as
-// many as keep both searches' planes (the grid's stride of words per word
-// position each: twice kSlots with '#') within a byte per cell of the grid
-// (two with '#') and take at most half the memory free.
+// Rows the search from the last row may cover within the memory budget:
+// kLastRowsShare of the grid's rows (its copy then holds as much of the
+// grid's planes, so that both searches' planes take 0.8 bytes a cell
+// without '#'), and at most half the memory free. The two searches meet
+// about halfway on the grids that need both, so a share above a half
+// rarely keeps the second from its goal; a share below a half makes Lee
+// run one search alone.
+constexpr double kLastRowsShare = 0.6;
 std::int64_t LastRowsBudget(const Grid& g) {
-  const std::int64_t m = g.m, planes = g.has_hash() ? 2 : 1;
   const std::int64_t row_bytes = static_cast<std::int64_t>(g.stride * sizeof(std::uint64_t) * g.W);
-  return std::min(planes * m * g.n / row_bytes - m, FreeBytes() / 2 / row_bytes);
+  return std::min(static_cast<std::int64_t>(kLastRowsShare * static_cast<double>(g.m)), FreeBytes() / 2 / row_bytes);
 }
 
 }  // namespace

@@ -30,8 +30,9 @@
 // Cost: O(m n) cells walked by the per-cell step, and twice the groups of
 // words that each bit-row wave's front and slides reach; a wave costs at
 // most about twice the better step's. Memory: the grid's words and
-// `memory`, and at most a byte per cell of the grid with the second search
-// (two with '#'); LeeReadOnly's copy on the wide engine.
+// `memory`, and with the second search a copy of at most the last 60% of
+// the grid's rows (both searches' planes take 0.8 bytes a cell without
+// '#', 1.6 with); LeeReadOnly's copy on the wide engine.
 // Tested by tests/lee_test.cpp and tests/families_test.cpp (every form of
 // the options, tests/engine_forms.h, against the references), and fuzzed.
 #pragma once
