@@ -11,6 +11,10 @@ cores, M GiB"). So a new bench/run that changes a
 figure fails this test until the README says the new figure.
 
 Exit status 0 when every figure is found as written; 1 otherwise, naming it.
+
+With --write, after a new bench/run: each such figure of README.md, and
+where it says it was measured, becomes what bench/results.md says (a row
+or a table it cannot find stays a fault), and README.md is rewritten.
 """
 import os
 import re
@@ -37,7 +41,22 @@ def tables(lines):
     return found
 
 
+def RewriteMeasured(readme, said):
+    """README lines with its one "measured DATE on MACHINE, N cores, M GiB"
+    (which may run over two lines) made `said`."""
+    text = "\n".join(readme)
+    pattern = re.compile(r"measured\s+\S+\s+on\s+[^,]+?,\s+\d+\s+cores,\s+\S+\s+GiB")
+    found = pattern.findall(text)
+    if len(found) == 1 and " ".join(found[0].split()) != said:
+        text = text.replace(found[0], said)
+    return text.split("\n")
+
+
 def main():
+    write = sys.argv[1:] == ["--write"]
+    if sys.argv[1:] and not write:
+        print("usage: tests/readme/figures.py [--write]", file=sys.stderr)
+        return 2
     with open(os.path.join(ROOT, "README.md")) as f:
         readme = f.read().splitlines()
     with open(os.path.join(ROOT, "bench", "results.md")) as f:
@@ -49,6 +68,8 @@ def main():
         faults.append("bench/results.md does not begin with 'Measured DATE on MACHINE, N cores, M GiB;'")
     else:
         said = "measured %s on %s, %s cores, %s" % measured.groups()
+        if write:
+            readme = RewriteMeasured(readme, said)
         if said not in " ".join(" ".join(readme).split()):
             faults.append(f"README.md does not say where its figures were measured: '{said}'")
     for at, header, rows in tables(readme):
@@ -67,11 +88,18 @@ def main():
                 faults.append(f"README.md line {at + 1}: no row {[want[c] for c in keys]} in bench/results.md")
                 continue
             there = dict(zip(source_header, match[0]))
+            if write:
+                k = at + 2 + rows.index(row)
+                readme[k] = "| " + " | ".join(there[column] for column in header) + " |"
+                want = dict(there)
             for column in header:
                 checked += 1
                 if there[column] != want[column]:
                     faults.append(f"README.md: {[want[c] for c in keys]} {column}: the README says {want[column]}, "
                                   f"bench/results.md {there[column]}")
+    if write:
+        with open(os.path.join(ROOT, "README.md"), "w") as f:
+            f.write("\n".join(readme) + "\n")
     for fault in faults:
         print("FAIL:", fault)
     if not faults:
