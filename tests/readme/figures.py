@@ -48,6 +48,12 @@ def RewriteMeasured(readme, said):
     pattern = re.compile(r"measured\s+\S+\s+on\s+[^,]+?,\s+\d+\s+cores,\s+\S+\s+GiB")
     found = pattern.findall(text)
     if len(found) == 1 and " ".join(found[0].split()) != said:
+        # The new words in the old one's spaces and line breaks, where they
+        # are as many.
+        parts, words = re.split(r"(\s+)", found[0]), said.split()
+        if len(parts[::2]) == len(words):
+            parts[::2] = words
+            said = "".join(parts)
         text = text.replace(found[0], said)
     return text.split("\n")
 
