@@ -24,6 +24,8 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: F401 (for the tests)
+    from selenium.webdriver.common.actions.mouse_button import MouseButton  # noqa: F401
     from selenium.webdriver.common.actions.wheel_input import ScrollOrigin  # noqa: F401
     from selenium.webdriver.common.by import By  # noqa: F401 (for the tests)
     from selenium.webdriver.common.keys import Keys  # noqa: F401

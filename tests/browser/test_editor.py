@@ -14,7 +14,8 @@ import time
 
 import pytest
 
-from pages import GEN, KORDAVIN, ROUTE, ActionChains, By, Keys, Page, explore, plain_counts, write_grid
+from pages import (GEN, KORDAVIN, ROUTE, ActionBuilder, ActionChains, By, Keys, MouseButton, Page, explore,
+                   plain_counts, write_grid)
 
 LETTERS = "01#"
 
@@ -77,15 +78,17 @@ class Editor(Page):
     def click(self, element_id):
         self.driver.find_element(By.ID, element_id).click()
 
-    def drag(self, cells, button_right=False):
-        """The pointer pressed on the first cell, moved over the others, released."""
-        first = self.centre(*cells[0])
-        chain = ActionChains(self.driver).move_to_element_with_offset(self.canvas, *self.offset(first["x"], first["y"]))
-        chain.context_click() if button_right else chain.click_and_hold()
-        for cell in cells[1:]:
+    def drag(self, cells, button=MouseButton.LEFT):
+        """The mouse's `button` pressed on the first cell, moved over the
+        others, released."""
+        actions = ActionBuilder(self.driver)
+        for k, cell in enumerate(cells):
             c = self.centre(*cell)
-            chain.move_to_element_with_offset(self.canvas, *self.offset(c["x"], c["y"]))
-        chain.release().perform()
+            actions.pointer_action.move_to_location(int(round(c["x"])), int(round(c["y"])))
+            if k == 0:
+                actions.pointer_action.pointer_down(button)
+        actions.pointer_action.pointer_up(button)
+        actions.perform()
 
     def settled(self):
         """Waits for the solve of the grid on screen (the status says so)."""
@@ -207,8 +210,10 @@ def test_the_brushes_undo_and_redo_by_mouse_and_keys(editor, folder):
     check_against_the_program(editor, folder, "a rectangle of '#'")
     history.append(editor.rows())
     before = editor.view()
-    editor.drag([(8, 1), (8, 9)], button_right=True)  # the right button pans, paints nothing
+    editor.drag([(8, 1), (8, 9)], button=MouseButton.RIGHT)  # the right button pans, paints nothing
     assert editor.rows() == history[-1]
+    after = editor.view()
+    assert abs(after["ox"] - before["ox"] - 8 * before["zoom"]) < 2 and after["oy"] == before["oy"], (before, after)
     # Undo and redo with the focus on a button, not the canvas.
     editor.driver.find_element(By.ID, "fit").send_keys("")  # focus
     control = ActionChains(editor.driver).key_down(Keys.CONTROL)
@@ -225,7 +230,7 @@ def test_the_brushes_undo_and_redo_by_mouse_and_keys(editor, folder):
     check_against_the_program(editor, folder, "after redo")
     editor.click("rectangle")
     editor.click("tool-pan")
-    assert before["zoom"] > 0 and editor.errors() == []
+    assert editor.errors() == []
 
 
 # A file picked and a file dropped load by the program's reader, named as
@@ -334,10 +339,6 @@ def test_keys_with_the_focus_elsewhere_the_help_and_the_outline(editor):
     assert editor.errors() == []
 
 
-def before_zoom(page):
-    return page.view()["zoom"]
-
-
 # Two touches: spreading them zooms in about their middle, moving them
 # together pans; one touch with a brush paints.
 def test_pinch_zooms_and_two_fingers_pan(editor):
@@ -356,7 +357,8 @@ def test_pinch_zooms_and_two_fingers_pan(editor):
         """Waits two frames: the page has handled the touches sent before."""
         d.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
 
-    cx, cy = cx + 0.3 * before_zoom(editor), cy + 0.3 * before_zoom(editor)  # inside a cell, not on its edge
+    fitted = editor.view()["zoom"]
+    cx, cy = cx + 0.3 * fitted, cy + 0.3 * fitted  # inside a cell, not on its edge
     before = editor.view()
     middle = editor.driver.execute_script("return window.explorer.cellAt(arguments[0], arguments[1])", cx, cy)
     touch("touchStart", [(cx - 40, cy), (cx + 40, cy)])
