@@ -13,8 +13,10 @@
 // time (the worker), one search on its thread (the page has no threads).
 // Cost: the three searches of the library (answer, counts, route), O(m n)
 // memory beyond them for the bytes and counts handed to the page.
-// Tested in headless Chromium through the page (tests/browser/test_editor.py),
-// against the kordavin program and a plain wave search.
+// Tested natively (tests/page_engine_test.cpp: against the plain waves, the
+// library and the reader's messages) and in headless Chromium through the
+// page (tests/browser/test_editor.py: against the kordavin program and a
+// plain wave search).
 #include <cstdint>
 #include <exception>
 #include <new>
