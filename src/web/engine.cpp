@@ -11,7 +11,7 @@
 // text as kordavin-route writes it. Each returns 0, or 1 with the failure
 // in kd_message; the results stay until the next call. One caller at a
 // time (the worker), one search on its thread (the page has no threads).
-// Cost: the three searches of the library (answer, counts, route), O(m n)
+// Cost: two searches of the library (counts, route), O(m n)
 // memory beyond them for the bytes and counts handed to the page.
 // Tested natively (tests/page_engine_test.cpp: against the plain waves, the
 // library and the reader's messages) and in headless Chromium through the
@@ -55,6 +55,22 @@ int Run(Job job) {
     results.message = e.what();
   }
   return 1;
+}
+
+// The answer file's number (-1: NO SOLUTION). From two rows on, the
+// library's counts hold it (the last row's least count less one): no
+// third search.
+std::int32_t AnswerOf(const kordavin::Grid& grid, const std::vector<std::int32_t>& counts,
+                      const kordavin::Options& options) {
+  if (grid.rows() < 2) {
+    const std::optional<std::int64_t> answer = kordavin::Solve(grid, options);
+    return answer ? static_cast<std::int32_t>(*answer) : -1;
+  }
+  std::int32_t least = -1;
+  for (auto c = counts.end() - grid.columns(); c != counts.end(); ++c) {
+    if (*c >= 0 && (least < 0 || *c < least)) least = *c;
+  }
+  return least < 0 ? -1 : least - 1;
 }
 
 // The route text that kordavin-route writes, by its own writer.
@@ -102,10 +118,9 @@ int kd_solve(const unsigned char* kinds, int m, int n) {
     }
     kordavin::Options options;
     options.one_thread = true;
-    const std::optional<std::int64_t> answer = kordavin::Solve(grid, options);
-    results.answer = answer ? static_cast<std::int32_t>(*answer) : -1;
     results.counts.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
     kordavin::SlideCounts(grid, results.counts, options);
+    results.answer = AnswerOf(grid, results.counts, options);
     const std::vector<kordavin::Cell> route = kordavin::FindRoute(grid, options);
     results.route.clear();
     for (const kordavin::Cell& c : route) {
