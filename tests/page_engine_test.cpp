@@ -92,7 +92,7 @@ TEST(PageEngine, SolvesAsTheProgramAndTheLibraryDo) {
 // names it (the file's name), and the last grid read stays.
 TEST(PageEngine, ABadTextIsTheReadersMessage) {
   ASSERT_EQ(Read("2 3\n000\n1#1\n"), 0);
-  const std::vector<std::string> bad = {"2 3\n000\n", "x\n", "2 3\n0000\n000\n", ""};
+  const std::vector<std::string> bad = {"2 3\n000\n", "x\n", "2 -3\n", ""};
   for (const std::string& text : bad) {
     SCOPED_TRACE(text);
     std::string expected;
@@ -101,7 +101,7 @@ TEST(PageEngine, ABadTextIsTheReadersMessage) {
     } catch (const kordavin::Error& e) {
       expected = e.what();
     }
-    if (expected.empty()) continue;  // a text the reader takes is no error here either
+    ASSERT_FALSE(expected.empty()) << "the reader takes this text";
     EXPECT_EQ(Read(text, "dropped.in"), 1);
     EXPECT_EQ(kd_message(), expected);
     EXPECT_EQ(kd_rows(), 2);
