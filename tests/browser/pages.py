@@ -81,20 +81,26 @@ def viridis(steps, t):
     return mix(steps[k], steps[k + 1], x - k)
 
 
+def grid_text(rows):
+    """The input file's text of `rows`: "M N", then a row word a line."""
+    return f"{len(rows)} {len(rows[0]) if rows else 0}\n" + "".join(r + "\n" for r in rows)
+
+
 def write_grid(folder, name, rows):
     path = os.path.join(folder, name)
     with open(path, "w") as f:
-        f.write(f"{len(rows)} {len(rows[0])}\n" + "\n".join(rows) + "\n")
+        f.write(grid_text(rows))
     return path
 
 
+def rows_from(rng, m, n, blocked, hashes):
+    """m random rows of n cells, drawn from `rng`: blocked, '#' or open."""
+    return ["".join("1" if (r := rng.random()) < blocked else "#" if r < blocked + hashes else "0" for _ in range(n))
+            for _ in range(m)]
+
+
 def random_rows(m, n, seed, blocked=0.3, hashes=0.05):
-    rng = random.Random(seed)
-    rows = []
-    for _ in range(m):
-        rows.append("".join("1" if (r := rng.random()) < blocked else "#" if r < blocked + hashes else "0"
-                            for _ in range(n)))
-    return rows
+    return rows_from(random.Random(seed), m, n, blocked, hashes)
 
 
 def explore(folder, grid, *options):

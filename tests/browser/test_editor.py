@@ -15,7 +15,7 @@ import time
 import pytest
 
 from pages import (GEN, KORDAVIN, ROUTE, ActionBuilder, ActionChains, By, Keys, MouseButton, Page, explore,
-                   plain_counts, write_grid)
+                   grid_text, plain_counts, rows_from, write_grid)
 
 LETTERS = "01#"
 
@@ -33,15 +33,6 @@ def program_answer(folder, text):
     with open(os.path.join(work, "kordavin.out")) as f:
         line = f.read().splitlines()[0]
     return "answer", None if line == "NO SOLUTION" else int(line)
-
-
-def grid_text(rows):
-    return f"{len(rows)} {len(rows[0]) if rows else 0}\n" + "".join(r + "\n" for r in rows)
-
-
-def random_grid(rng, m, n, blocked, hashes):
-    return ["".join("1" if (r := rng.random()) < blocked else "#" if r < blocked + hashes else "0" for _ in range(n))
-            for _ in range(m)]
 
 
 class Editor(Page):
@@ -65,7 +56,8 @@ class Editor(Page):
         return text.splitlines()[1:]
 
     def counts(self):
-        m, n = len(self.rows()), len(self.rows()[0]) if self.rows() else 0
+        rows = self.rows()
+        m, n = len(rows), len(rows[0]) if rows else 0
         flat = self.driver.execute_script("return Array.from(window.kordavin.counts())")
         return [flat[i * n:(i + 1) * n] for i in range(m)]
 
@@ -122,7 +114,7 @@ def test_loaded_and_edited_grids_solve_as_the_program_does(editor, folder):
     shapes = [(1, 9), (9, 1), (1, 1), (2, 2), (12, 17), (30, 40), (7, 64), (5, 65)]
     for round_ in range(24):
         m, n = shapes[round_ % len(shapes)] if round_ < len(shapes) else (rng.randint(1, 25), rng.randint(1, 70))
-        rows = random_grid(rng, m, n, rng.choice([0.1, 0.3, 0.45]), rng.choice([0.0, 0.1, 0.3]))
+        rows = rows_from(rng, m, n, rng.choice([0.1, 0.3, 0.45]), rng.choice([0.0, 0.1, 0.3]))
         if round_ % 5 == 1:
             rows[0] = "1" * n  # a blocked first row: its cells are starts all the same
         what = f"seed {seed}, round {round_}"
@@ -272,7 +264,7 @@ def test_what_the_page_downloads_solves_and_checks(editor, folder):
     downloads = os.path.join(folder, "downloads")
     os.makedirs(downloads, exist_ok=True)
     editor.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
-    rows = random_grid(random.Random(7), 20, 30, 0.3, 0.1)
+    rows = rows_from(random.Random(7), 20, 30, 0.3, 0.1)
     assert editor.call("window.kordavin.load(arguments[0])", grid_text(rows))["ok"]
     for name, button in [("kordavin07.in", "save-grid"), ("kordavin-route.txt", "save-route")]:
         target = os.path.join(downloads, name)
@@ -465,7 +457,7 @@ def test_the_time_of_a_solve_in_the_page_printed(browser, folder, capsys):
     editor = Editor(browser, path)
     figures = []
     for side in (500, 2000):
-        rows = random_grid(random.Random(side), side, side, 0.3, 0.05)
+        rows = rows_from(random.Random(side), side, side, 0.3, 0.05)
         assert editor.call("window.kordavin.load(arguments[0])", grid_text(rows))["ok"]
         times, trips = [], []
         for k in range(3):
