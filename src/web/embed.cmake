@@ -4,8 +4,8 @@
 # goes into a script element of the page, so it must not hold what would
 # end or alter one there.
 file(READ ${SCRIPT} script)
+string(TOLOWER "${script}" lower)
 foreach(forbidden "</script" "<!--" "<script" ")kordavin_engine\"")
-  string(TOLOWER "${script}" lower)
   string(FIND "${lower}" "${forbidden}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "${SCRIPT} holds '${forbidden}', which cannot stand in the page's script element")

@@ -59,7 +59,7 @@ else()
             -o ${PROJECT_BINARY_DIR}/web/engine.js -sENVIRONMENT=worker -sMODULARIZE=1
             -sEXPORT_NAME=KordavinEngine -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2GB
             -sEXPORTED_FUNCTIONS=${kordavin_em_exports}
-            -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
+            -sEXPORTED_RUNTIME_METHODS=UTF8ToString
     DEPENDS ${kordavin_em_objects}
     COMMENT "em++: the page's engine" VERBATIM)
   set(kordavin_page_engine_source ${PROJECT_BINARY_DIR}/explorer_engine.cpp)
