@@ -252,12 +252,12 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     if constexpr (kHasHash) MarkSwept<kS, kToHigh, kToLow>(r, w0, h, vv, vh, vl, along, hash_slots);
     __m256i gained = _mm256_andnot_si256(next_words, _mm256_or_si256(carried, along));
     if constexpr (kHasHash) gained = _mm256_andnot_si256(h, gained);
-    const unsigned some = ~ZeroLanes(gained) & 15u;
-    if (some != 0) {
+    if (!_mm256_testz_si256(gained, gained)) {
       r.marks.Mark(w0, true);
       alignas(32) std::uint64_t add[4];
       _mm256_store_si256(reinterpret_cast<__m256i*>(add), gained);
-      r.AddLanes<kDown, kS>(add, some, w0, result);  // in the pass's order, like the scalar row
+      // In the pass's order, like the scalar row; the last group's lanes past the row gain nothing.
+      r.AddLanes<kDown, kS>(add, w0, static_cast<int>(std::min<std::int64_t>(r.W - w0, 4)), result);
     }
   }
   return r.Close(next_wave, result, fill_carry);

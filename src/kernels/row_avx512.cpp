@@ -269,7 +269,7 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
       if ((some >> (4 * (1 - first)) & 15u) != 0) r.marks.Mark(w0 + 4 * (1 - first), true);
       alignas(64) std::uint64_t add[8];
       _mm512_store_si512(add, gained);
-      r.AddLanes<kDown, kS>(add, some, w0, result);  // in the pass's order, like the scalar row
+      r.AddLanes<kDown, kS>(add, w0, static_cast<int>(words), result);  // in the pass's order, like the scalar row
     }
   }
   return r.Close(next_wave, result, fill_carry);
