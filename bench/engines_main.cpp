@@ -17,9 +17,11 @@
 //                 engine (search/narrow.h), which it never takes; reports
 //                 as auto does
 //   first         the program's engine from the first row alone, on one thread
+//                 (reading too)
 //   both-one-thread  the program's engine from both ends, the two searches in
-//                 turn on one thread
+//                 turn on one thread (reading too)
 //   read          only reads the instance the way the program does: the input floor
+//   read-one-thread  reads it on one thread
 // Not installed; errors are reported like the program's.
 #include <chrono>
 #include <cstdio>
@@ -47,8 +49,9 @@ void RunBytes() {
   out.Write({found != 0, s.V});
 }
 
-void RunBits(const LeeOptions& options, bool report) {
-  Grid grid = Read();
+// `read_threads` as Read takes them (0: every processor the process can use).
+void RunBits(const LeeOptions& options, bool report, unsigned read_threads = 0) {
+  Grid grid = Read(kInputFile, read_threads);
   SearchMemory memory(grid.m, grid.n, options);
   AnswerFile out;
   const auto start = std::chrono::steady_clock::now();
@@ -88,15 +91,17 @@ int main(int argc, char** argv) {
     } else if (engine == "wide") {
       RunBits({.narrow = false}, true);
     } else if (engine == "first") {
-      RunBits({.ends = Ends::kFirstRow}, false);
+      RunBits({.ends = Ends::kFirstRow}, false, 1);
     } else if (engine == "both-one-thread") {
-      RunBits({.ends = Ends::kBoth}, false);
+      RunBits({.ends = Ends::kBoth}, false, 1);
     } else if (engine == "read") {
       Read();
+    } else if (engine == "read-one-thread") {
+      Read(kInputFile, 1);
     } else {
       std::fprintf(stderr,
                    "usage: kordavin-bench [--kernels portable|avx2|avx512] "
-                   "plain|swept-bytes|cells|bits|auto|wide|first|both-one-thread|read\n");
+                   "plain|swept-bytes|cells|bits|auto|wide|first|both-one-thread|read|read-one-thread\n");
       return 2;
     }
     return 0;

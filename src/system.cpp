@@ -1,9 +1,13 @@
 // system.cpp - see system.h.
 #include "system.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #ifdef __linux__
@@ -54,6 +58,96 @@ unsigned UsableProcessors() {
   if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
 #endif
   return std::thread::hardware_concurrency();
+}
+
+unsigned QuotaProcessors(std::string_view text) {
+  // Two decimal numbers, whitespace around and between.
+  std::int64_t numbers[2] = {0, 0};
+  std::size_t at = 0;
+  auto space = [&text, &at] {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')) ++at;
+  };
+  for (std::int64_t& number : numbers) {
+    space();
+    const bool negative = at < text.size() && text[at] == '-';
+    if (negative) ++at;
+    const std::size_t first = at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && number < (std::int64_t{1} << 50); ++at) {
+      number = 10 * number + (text[at] - '0');
+    }
+    if (at == first) return 0;  // "max", or not a number
+    if (negative) number = -number;
+  }
+  space();
+  if (at != text.size() || numbers[0] <= 0 || numbers[1] <= 0) return 0;
+  const std::int64_t processors = (numbers[0] + numbers[1] - 1) / numbers[1];
+  return static_cast<unsigned>(std::min<std::int64_t>(processors, std::numeric_limits<unsigned>::max()));
+}
+
+#ifdef __linux__
+namespace {
+
+// The whole of a small file, or empty.
+std::string Slurp(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return file ? text.str() : std::string();
+}
+
+// The least limit of a cgroup at `path` under `root` and of each cgroup
+// above it, through `limit(folder)`; 0 for none.
+template <class Limit>
+unsigned LeastUpTheTree(const std::string& root, std::string path, Limit limit) {
+  unsigned least = 0;
+  for (;;) {
+    const unsigned here = limit(root + path);
+    if (here != 0 && (least == 0 || here < least)) least = here;
+    if (path.empty() || path == "/") return least;
+    path.resize(path.find_last_of('/'));
+  }
+}
+
+// The processors the process's cgroup quota gives, or 0 for none.
+unsigned CgroupQuotaProcessors() {
+  std::istringstream lines(Slurp("/proc/self/cgroup"));
+  unsigned least = 0;
+  auto keep = [&least](unsigned q) {
+    if (q != 0 && (least == 0 || q < least)) least = q;
+  };
+  for (std::string line; std::getline(lines, line);) {
+    // "ID:CONTROLLERS:PATH": v2 has ID 0 and no controllers.
+    const std::size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
+    if (b == std::string::npos) continue;
+    const std::string controllers = line.substr(a + 1, b - a - 1), path = line.substr(b + 1);
+    if (line.compare(0, a, "0") == 0 && controllers.empty()) {
+      keep(LeastUpTheTree("/sys/fs/cgroup", path,
+                          [](const std::string& folder) { return QuotaProcessors(Slurp(folder + "/cpu.max")); }));
+      continue;
+    }
+    std::istringstream names(controllers);
+    for (std::string name; std::getline(names, name, ',');) {
+      if (name != "cpu") continue;
+      for (const char* root : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct"}) {
+        keep(LeastUpTheTree(root, path, [](const std::string& folder) {
+          return QuotaProcessors(Slurp(folder + "/cpu.cfs_quota_us") + " " + Slurp(folder + "/cpu.cfs_period_us"));
+        }));
+      }
+    }
+  }
+  return least;
+}
+
+}  // namespace
+#endif
+
+unsigned ProcessorsToUse() {
+  unsigned processors = std::max(UsableProcessors(), 1u);
+#ifdef __linux__
+  const unsigned quota = CgroupQuotaProcessors();
+  if (quota != 0) processors = std::min(processors, quota);
+#endif
+  return processors;
 }
 
 std::int64_t FreeBytes() {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kordavin::internal {
 
@@ -26,6 +27,17 @@ void ReleasePages(void* p, std::size_t bytes);
 // Processors this process may run on: the affinity mask where Linux has one
 // (taskset, container pinning), else what the library reports.
 unsigned UsableProcessors();
+
+// Processors this process can keep busy at once: the usable ones, and no
+// more than its cgroup's CPU quota (of its own cgroup or one above it, v2
+// or v1) gives in full, rounded up; at least 1. For work shared out to
+// many threads: over a quota, the threads only wait for their turns.
+unsigned ProcessorsToUse();
+// The processors that a cgroup CPU limit gives in full, rounded up, from
+// its quota and period (the two numbers of a cgroup v2 cpu.max, or v1's
+// cpu.cfs_quota_us and cpu.cfs_period_us); 0 where the text sets no limit
+// ("max", a negative quota) or is not two such numbers.
+unsigned QuotaProcessors(std::string_view quota_and_period);
 
 // Memory not in use at all now, in bytes, where the system says (Linux);
 // else the largest int64.

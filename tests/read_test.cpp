@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "grids.h"
 #include "instance/instance_format.h"
 #include "instance/mapped_file.h"
+#include "instance/parallel_read.h"
 #include "instance/read.h"
 #include "kernels/table.h"
 
@@ -240,6 +242,122 @@ TEST(Read, RejectsBadInputWithOneClearReason) {
       }
     }
   }
+}
+
+// How the bytes after the header lay the rows out, for the reader on
+// several threads: the first four regularly (a row word every d bytes), the
+// rest not, each in one place.
+enum class RowLayout {
+  kLines,
+  kCrLf,
+  kSpaces,
+  kJunkAfterTheLast,
+  kOneSeparatorLonger,
+  kOneRowShort,
+  kOneRowLong,
+  kOneRowSplit,
+  kLastRowMissing,
+  kLastRowCut,
+};
+constexpr int kRowLayouts = 10;
+bool IsRegular(RowLayout layout) { return layout <= RowLayout::kJunkAfterTheLast; }
+
+// The bytes after "M N" for rows of n bytes (none whitespace) laid out as
+// `layout` says; `odd` is the row that differs.
+std::string RowsText(std::vector<std::string> rows, RowLayout layout, std::size_t odd, std::mt19937_64& rng) {
+  const std::size_t n = rows[0].size();
+  std::string separator = layout == RowLayout::kCrLf     ? "\r\n"
+                          : layout == RowLayout::kSpaces ? std::string(1 + rng() % 3, ' ')
+                                                         : "\n";
+  if (layout == RowLayout::kOneRowShort) rows[odd].pop_back();
+  if (layout == RowLayout::kOneRowLong) rows[odd] += rows[odd][0];
+  if (layout == RowLayout::kOneRowSplit) rows[odd][rng() % n] = ' ';
+  if (layout == RowLayout::kLastRowMissing) rows.pop_back();
+  if (layout == RowLayout::kLastRowCut) rows.back().pop_back();
+  std::string text = rng() % 2 == 0 ? "\n" : " \t\n ";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    text += rows[i];
+    const bool last = i + 1 == rows.size();
+    if (!last) text += separator + (layout == RowLayout::kOneSeparatorLonger && i == odd ? " " : "");
+  }
+  if (layout == RowLayout::kJunkAfterTheLast) text += separator + "junk 1#1 \n";
+  else if (layout != RowLayout::kLastRowCut && rng() % 2 == 0) text += separator;
+  return text;
+}
+
+// Random grids in every layout, in blocks of a row to a few, on one to eight
+// threads: a regular layout reads as on one thread ('#' words and all, the
+// first '#' early, late or nowhere), any other is left to one thread.
+TEST(Read, RowBlocksOnThreadsReadAsOneThread) {
+  const std::uint64_t seed = 11;
+  std::mt19937_64 rng(seed);
+  const int widths[] = {1, 2, 63, 64, 65, 130};
+  const unsigned threads[] = {1, 2, 3, 8};
+  for (int round = 0; round < 600; ++round) {
+    const auto layout = static_cast<RowLayout>(round % kRowLayouts);
+    const int m = 3 + static_cast<int>(rng() % 30);
+    const int n = widths[rng() % std::size(widths)];
+    if (n < 2 && (layout == RowLayout::kOneRowShort || layout == RowLayout::kLastRowCut)) continue;
+    const int hashes = static_cast<int>(rng() % 3);  // none, anywhere, only in the second half of the rows
+    auto rows = testing::RandomRows(rng, m, n, 0.3, hashes == 0 ? 0.0 : 0.2, false);
+    for (int i = 0; hashes == 2 && i < m / 2; ++i) std::replace(rows[i].begin(), rows[i].end(), '#', '0');
+    // Any row; for a longer separator, not row 0's, which sets the distance, nor the last row's.
+    const std::size_t odd = layout == RowLayout::kOneSeparatorLonger ? 1 + rng() % static_cast<std::size_t>(m - 2)
+                                                                     : rng() % static_cast<std::size_t>(m);
+    const std::string rest = RowsText(rows, layout, odd, rng);
+    const std::string text = std::to_string(m) + " " + std::to_string(n) + rest;
+    const unsigned t = threads[rng() % std::size(threads)];
+    const std::size_t block_bytes = 1 + rng() % static_cast<std::size_t>(4 * (n + 2));
+    Grid g;
+    g.Allocate(m, n);
+    const bool regular = ReadRegularRows(rest, g, {.threads = t, .block_bytes = block_bytes});
+    const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round) + " threads " +
+                              std::to_string(t) + " block bytes " + std::to_string(block_bytes) + "\n" +
+                              testing::Show(rows, m, n);
+    ASSERT_EQ(regular, IsRegular(layout)) << where;
+    if (!regular) continue;
+    ByteGrid s;
+    ReadBytesText(s, text);
+    ExpectSameCells(g, s);
+    ASSERT_FALSE(HasFatalFailure()) << where;
+    ASSERT_EQ(g.has_hash(), ReadText(text).has_hash()) << where;
+  }
+}
+
+// Through Read on files large enough to be read on every processor: a
+// regular file as one thread reads it, a file with one row out of place
+// read again on one thread, a file cut short with the one thread's message.
+TEST(Read, LargeFilesReadAsOneThreadReadsThem) {
+  const std::uint64_t seed = 13;
+  std::mt19937_64 rng(seed);
+  const int m = 3000, n = 3000;  // 9 MB: above the size read on several threads
+  auto rows = testing::RandomRows(rng, m, n, 0.3, 0.0, false);
+  rows[2500][7] = '#';  // the first '#' far from the first block
+  const std::string path = ::testing::TempDir() + "kordavin_large.in";
+  for (const RowLayout layout : {RowLayout::kLines, RowLayout::kOneRowShort, RowLayout::kLastRowMissing}) {
+    const std::string text = std::to_string(m) + " " + std::to_string(n) + RowsText(rows, layout, 1700, rng);
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+      std::fclose(f);
+    }
+    if (layout == RowLayout::kLastRowMissing) {
+      try {
+        (void)Read(path.c_str());
+        ADD_FAILURE() << "a file cut short was accepted";
+      } catch (const Failure& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": expected 3000 rows, found 2999");
+      }
+      continue;
+    }
+    const Grid g = Read(path.c_str());
+    ByteGrid s;
+    ReadBytesText(s, text);
+    ExpectSameCells(g, s);
+    EXPECT_TRUE(g.has_hash());
+  }
+  std::remove(path.c_str());
 }
 
 TEST(Read, SizesTheListsForEveryWave) {

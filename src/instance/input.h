@@ -65,6 +65,18 @@ class Input {
   }
   void Consume(std::size_t count) { p_ += count; }
 
+  // The unread bytes to the end of input where they are all in memory (a
+  // text, a mapped file); empty for a stream read in chunks.
+  std::string_view Rest() const {
+    if (mapped_end_ != nullptr) {
+      const char* at = p_ != nullptr ? p_ : mapped_next_;  // before the first window: all of it
+      return {at, static_cast<std::size_t>(mapped_end_ - at)};
+    }
+    if (file_ != nullptr) return {};
+    return {p_, static_cast<std::size_t>(end_ - p_)};
+  }
+  bool mapped() const { return mapped_end_ != nullptr; }
+
   // Next byte as 0..255, or -1 at the end of input.
   int Peek() {
     if (p_ == end_ && !Refill()) return -1;

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "basics.h"
 #include "instance/input.h"
@@ -94,14 +95,20 @@ inline void CheckGridSize(const std::string& name, std::int32_t m, std::int32_t 
   }
 }
 
+// The header, "M N", checked and handed to the sink (Begin); returns the
+// size.
 template <class Sink>
-void ParseInstance(Input& in, Sink& sink) {
+std::pair<std::int32_t, std::int32_t> ParseHeader(Input& in, Sink& sink) {
   const std::int32_t m = ReadInt(in, "the number of rows");
   const std::int32_t n = ReadInt(in, "the number of columns");
   CheckGridSize(in.name(), m, n, in.max_padded_cells());
-  const std::int64_t cells = std::int64_t{m} * n;
   sink.Begin(m, n);
-  if (cells == 0) return;
+  return {m, n};
+}
+
+// The M row words after the header, for a grid of m x n cells (neither 0).
+template <class Sink>
+void ParseRows(Input& in, Sink& sink, std::int32_t m, std::int32_t n) {
   const auto width = static_cast<std::size_t>(n);
   const auto word_length = ActiveKernels().word_length;
   for (std::int32_t i = 0; i < m; ++i) {
@@ -123,6 +130,12 @@ void ParseInstance(Input& in, Sink& sink) {
     }
     sink.EndRow(i, stored);
   }
+}
+
+template <class Sink>
+void ParseInstance(Input& in, Sink& sink) {
+  const auto [m, n] = ParseHeader(in, sink);
+  if (std::int64_t{m} * n != 0) ParseRows(in, sink, m, n);
 }
 
 }  // namespace kordavin::internal

@@ -9,8 +9,9 @@
 // the mapping, ends the process with one line, "PROGRAM: NAME: cannot read:
 // the file changed or failed while being read", and status 1: nothing is
 // half written, since the programs write their outputs only after the
-// input is read. One mapping at a time, on the thread that reads; the
-// handler before it is put back when it ends. For the programs only: the
+// input is read. One mapping at a time, made and ended on one thread (its
+// bytes may be read on others: the handler ends the process from any
+// thread); the handler before it is put back when it ends. For the programs only: the
 // library and the module never map a file.
 // Cost: a few page-table entries per 64 KiB of file, faulted in as the
 // parser reaches them. Tested by tests/read_test.cpp (a mapped file against

@@ -6,11 +6,18 @@
 #include <new>
 
 #include "instance/instance_format.h"
+#include "instance/parallel_read.h"
 #include "kernels/classify.h"
 #include "kernels/table.h"
+#include "system.h"
 
 namespace kordavin::internal {
 namespace {
+
+// Inputs this large (the bytes after the header) are read on every
+// processor the process may use, where their rows are laid out regularly
+// (parallel_read.h): below, starting the threads costs about what they save.
+constexpr std::size_t kRowBlocksFrom = std::size_t{8} << 20;
 
 // ORs `bits` into a row of words, `stride` words apart, at bit offset `col`;
 // every set bit must land on a column of the row.
@@ -88,8 +95,21 @@ Grid ReadWith(const std::string& name, Parse parse) {
 
 }  // namespace
 
-Grid Read(const char* path) {
-  return ReadWith(path, [path](BitSink& sink) { ReadFile(path, [&sink](Input& in) { ParseInstance(in, sink); }); });
+Grid Read(const char* path, unsigned threads) {
+  return ReadWith(path, [path, threads](BitSink& sink) {
+    ReadFile(path, [&sink, threads](Input& in) {
+      const auto [m, n] = ParseHeader(in, sink);
+      if (std::int64_t{m} * n == 0) return;
+      const std::string_view rest = in.Rest();
+      const unsigned use = rest.size() < kRowBlocksFrom ? 1 : threads != 0 ? threads : ProcessorsToUse();
+      if (use >= 2) {
+        if (ReadRegularRows(rest, sink.g, {.threads = use, .give_back = in.mapped()})) return;
+        sink.g.cells = Plane();  // not laid out a row a line: read again, on this thread
+        sink.Begin(m, n);
+      }
+      ParseRows(in, sink, m, n);
+    });
+  });
 }
 
 Grid ReadStream(std::FILE* file, const std::string& name) {

@@ -6,9 +6,10 @@
 // naming the input file, and so is memory that cannot be had for the grid
 // ("does not fit in memory"). Reading keeps only n bytes of a row word,
 // never a byte per cell of the grid.
-// Cost: one pass over the file, O(file size + m W). Tested by
-// tests/read_test.cpp against the byte-grid reader, through both byte
-// classification kernels.
+// Cost: one pass over the file, O(file size + m W), on several threads for
+// a large file laid out a row a line (Read). Tested by tests/read_test.cpp
+// against the byte-grid reader, through every byte classification kernel,
+// and large files through Read against it too.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,10 @@
 
 namespace kordavin::internal {
 
-Grid Read(const char* path = kInputFile);
+// A regular file of 8 MiB or more is read on `threads` threads (0: as many
+// as the process can keep busy, system.h) where its rows are laid out
+// regularly (parallel_read.h); the grid is the same on any number.
+Grid Read(const char* path = kInputFile, unsigned threads = 0);
 // Reads an open stream to its end; errors name it `name`. The caller closes it.
 Grid ReadStream(std::FILE* file, const std::string& name);
 // Reads an instance held in memory; `max_padded_cells` lowers the maximum.
