@@ -6,6 +6,8 @@
 
 #include <kordavin/kordavin.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -392,6 +394,43 @@ TEST(Library, FromFileReadsAsTheProgramDoes) {
             folder + "/kordavin-missing.in: cannot open: No such file or directory");
   std::remove(good.c_str());
   std::remove(short_rows.c_str());
+}
+
+// A library must leave the process's signals alone, and its calls may come
+// from many threads at once: FromFile on several threads reads every file
+// and never replaces the caller's SIGBUS handler, even for a moment.
+extern "C" void CallersBusHandler(int) {}
+
+TEST(Library, FromFileOnManyThreadsLeavesTheSignalsAlone) {
+  struct sigaction callers {
+  }, before{};
+  callers.sa_handler = CallersBusHandler;
+  sigemptyset(&callers.sa_mask);
+  ASSERT_EQ(sigaction(SIGBUS, &callers, &before), 0);
+  const std::string folder = ::testing::TempDir();
+  std::vector<std::string> paths;
+  for (int t = 0; t < 4; ++t) {
+    paths.push_back(folder + "/kordavin-threads-" + std::to_string(t) + ".in");
+    std::ofstream(paths.back()) << "2 3\n" << t << "00\n111\n";
+  }
+  std::atomic<bool> replaced{false};
+  std::atomic<int> read{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 200; ++k) {
+        if (Grid::FromFile(paths[static_cast<std::size_t>(t)]).rows() == 2) ++read;
+        struct sigaction now {};
+        sigaction(SIGBUS, nullptr, &now);
+        if (now.sa_handler != CallersBusHandler) replaced = true;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(read, 800);
+  EXPECT_FALSE(replaced);
+  ASSERT_EQ(sigaction(SIGBUS, &before, nullptr), 0);
+  for (const std::string& path : paths) std::remove(path.c_str());
 }
 
 }  // namespace

@@ -113,9 +113,10 @@ class KORDAVIN_API Grid {
   // The input file's format, "M N" and then M row words, with the kordavin
   // program's rules and messages; `name` is what the messages call the text.
   [[nodiscard]] static Grid FromText(std::string_view text, const std::string& name = "input");
-  // The grid in the file at `path`, read as the kordavin program reads its
-  // input (a regular file mapped, anything else as a stream), with its
-  // messages: Error "PATH: reason".
+  // The grid in the file at `path`, read by the kordavin program's rules,
+  // with its messages: Error "PATH: reason". Read as a stream on the calling
+  // thread (the program maps a regular file, and handles the signal a file
+  // cut short under a mapping raises: a library leaves signals alone).
   [[nodiscard]] static Grid FromFile(const std::string& path);
 
   Grid(const Grid& other);

@@ -135,17 +135,20 @@ class Input {
 };
 
 // Runs `read(in)` on an Input over the file `path`, which is closed after:
-// its bytes mapped where it is a regular file (mapped_file.h), else read in
-// chunks; a file that cannot be opened is a Failure naming it.
+// its bytes mapped where it is a regular file and `map` allows (mapped_file.h:
+// the programs only), else read in chunks; a file that cannot be opened is a
+// Failure naming it.
 template <class Read>
-void ReadFile(const char* path, Read&& read) {
+void ReadFile(const char* path, Read&& read, bool map = true) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
   if (!file) throw Failure(path, std::string("cannot open: ") + std::strerror(errno));
-  const MappedFile mapped(fileno(file.get()), path);
-  if (!mapped.bytes().empty()) {
-    Input in(mapped, path);
-    read(in);
-    return;
+  if (map) {
+    const MappedFile mapped(fileno(file.get()), path);
+    if (!mapped.bytes().empty()) {
+      Input in(mapped, path);
+      read(in);
+      return;
+    }
   }
   Input in(file.get(), path);
   read(in);

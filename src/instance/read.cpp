@@ -112,6 +112,13 @@ Grid Read(const char* path, unsigned threads) {
   });
 }
 
+Grid ReadUnmapped(const char* path) {
+  return ReadWith(path, [path](BitSink& sink) {
+    ReadFile(
+        path, [&sink](Input& in) { ParseInstance(in, sink); }, false);
+  });
+}
+
 Grid ReadStream(std::FILE* file, const std::string& name) {
   return ReadWith(name, [file, &name](BitSink& sink) {
     Input in(file, name);

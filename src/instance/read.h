@@ -27,6 +27,10 @@ namespace kordavin::internal {
 // as the process can keep busy, system.h) where its rows are laid out
 // regularly (parallel_read.h); the grid is the same on any number.
 Grid Read(const char* path = kInputFile, unsigned threads = 0);
+// The file at `path` read as a stream, never mapped, with Read's messages:
+// for the library and the module, which leave the process's signals to it
+// (a mapped file's SIGBUS handler is the programs'). One thread.
+Grid ReadUnmapped(const char* path);
 // Reads an open stream to its end; errors name it `name`. The caller closes it.
 Grid ReadStream(std::FILE* file, const std::string& name);
 // Reads an instance held in memory; `max_padded_cells` lowers the maximum.

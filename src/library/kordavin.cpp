@@ -181,7 +181,7 @@ Grid Grid::FromText(std::string_view text, const std::string& name) {
 Grid Grid::FromFile(const std::string& path) {
   auto bits = std::make_unique<Bits>();
   try {
-    bits->grid = internal::Read(path.c_str());
+    bits->grid = internal::ReadUnmapped(path.c_str());
   } catch (const Failure& e) {
     throw Error(e.what());
   } catch (const std::bad_alloc&) {
