@@ -2,6 +2,7 @@
 #include "grid.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,7 +30,8 @@ void Plane::Allocate(std::size_t count, bool whole_huge_pages) {
   AdviseHugePages(words_, span);
 }
 
-void Grid::AddHashWords() {
+void Grid::AddHashWords(std::int32_t rows_written) {
+  assert(rows_written >= 0 && rows_written <= m);
   if (has_hash()) return;
   Plane wider;
   wider.Allocate(kHashSlots * static_cast<std::size_t>(m) * W + kTailWords);
@@ -38,7 +40,7 @@ void Grid::AddHashWords() {
   // planes together never hold much more than the wider one: the first '#'
   // may come in the last row of the largest grid.
   constexpr std::size_t kBlock = std::size_t{1} << 16;  // word positions
-  const std::size_t positions = static_cast<std::size_t>(m) * W;
+  const std::size_t positions = static_cast<std::size_t>(rows_written) * W;
   const std::uint64_t* from = cells.data();
   std::uint64_t* to = wider.data();
   for (std::size_t first = 0; first < positions; first += kBlock) {

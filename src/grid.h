@@ -23,7 +23,8 @@
 // Memory: 4 bits per padded cell without '#', 8 bits with; the words come
 // from calloc, so pages never touched cost nothing, and are advised to 2 MiB
 // pages (system.h). The reader lays the rows read so far out again at the
-// first '#' (AddHashWords, which gives the old words back as it goes).
+// first '#' (AddHashWords, which gives the old words back as it goes and
+// leaves the rows not read yet untouched).
 // Each plane has kTailWords words more than the rows: a group of four word
 // positions that the AVX2 passes read past the last row.
 // Tested by tests/read_test.cpp (the reader into bits) and by every engine
@@ -124,9 +125,13 @@ struct Grid {
     stride = words_per_position;
     cells.Allocate(Words());
   }
-  // Lays the grid out with room for '#' words (zero), keeping every open word.
-  // O(m W); throws std::bad_alloc as Allocate.
-  void AddHashWords();
+  // Lays the grid out with room for '#' words (zero), keeping the words of
+  // rows [0, rows_written); those of the rows below must all be zero, and
+  // their pages are left untouched for whoever writes them first (a reader
+  // on several threads). O(rows_written W); throws std::bad_alloc as
+  // Allocate.
+  void AddHashWords(std::int32_t rows_written);
+  void AddHashWords() { AddHashWords(m); }
 
   std::size_t Words() const { return stride * static_cast<std::size_t>(m) * W + kTailWords; }
   bool has_hash() const { return stride == kHashSlots; }

@@ -109,7 +109,7 @@ bool ReadRegularRows(std::string_view rest, Grid& g, const RowBlocks& blocks) {
     for (std::size_t i = lo; i < hi; ++i) {
       if (!rows.Regular(i)) return false;
       if (!PutRow(rows.Row(i), rows.n, g.cells.data() + g.stride * i * W + kOpen, g.stride, classify, hash)) continue;
-      if (may_lay_out && !g.has_hash()) g.AddHashWords();
+      if (may_lay_out && !g.has_hash()) g.AddHashWords(static_cast<std::int32_t>(i + 1));  // rows below untouched
       if (g.has_hash()) {
         std::uint64_t* const row = g.hash_words() + g.stride * i * W + kHash;
         for (std::size_t w = 0; w < W; ++w) row[g.stride * w] = hash[w];

@@ -56,7 +56,8 @@ struct BitSink {
       const std::uint64_t h = masks.hash & valid;
       // The '#' words are made room for at the first '#': a grid without one
       // never asks for their memory, and the rows before hold no '#' bits.
-      if (h != 0) g.AddHashWords();
+      // Rows past row i hold no word yet while a file is read (sized).
+      if (h != 0) g.AddHashWords(sized ? i + 1 : g.m);
       const std::size_t row = g.stride * static_cast<std::size_t>(i) * g.W;
       Put(g.cells.data() + row + kOpen, g.stride, col, ~masks.blocked & valid);
       if (h != 0) Put(g.hash_words() + row + kHash, g.stride, col, h);
