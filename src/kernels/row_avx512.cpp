@@ -133,8 +133,19 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
     const std::int64_t words = std::min<std::int64_t>(single ? 4 : 8, r.W - w0);
     const auto valid = static_cast<__mmask8>((1u << words) - 1);
     const int top = single ? 3 : 7;  // the pair's last lane
+    const std::uint64_t* const cells = r.cells + kS * w0;
+    // Without '#', a row of the front loads its eight positions once: the
+    // front's words are among them, in the wave slot that is not the next
+    // wave's.
+    Positions8 positions;
+    if constexpr (kS == 4 && kInFront) positions = LoadPositions8(cells, words);
     const __m512i fs = kFromFront ? LoadSlot<kS>(r.front_from + kS * w0, words, valid) : zero;
-    const __m512i fr = kInFront ? LoadSlot<kS>(r.front_here + kS * w0, words, valid) : zero;
+    __m512i fr = zero;
+    if constexpr (kS == 4 && kInFront) {
+      fr = SlotOf(positions, kWaveA + kWaveB - r.next_slot);
+    } else if constexpr (kInFront) {
+      fr = LoadSlot<kS>(r.front_here + kS * w0, words, valid);
+    }
     const __m512i sv = _mm512_or_si512(_mm512_maskz_loadu_epi64(valid, r.cv + w0), fs);
     const __m512i sh = _mm512_or_si512(_mm512_maskz_loadu_epi64(valid, r.ch + w0), fs);
     const __m512i sl = _mm512_or_si512(_mm512_maskz_loadu_epi64(valid, r.cl + w0), fs);
@@ -152,10 +163,9 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
         continue;
       }
     }
-    const std::uint64_t* const cells = r.cells + kS * w0;
     __m512i open, seen, next_words;
     if constexpr (kS == 4) {
-      const Positions8 positions = LoadPositions8(cells, words);
+      if constexpr (!kInFront) positions = LoadPositions8(cells, words);
       open = SlotOf(positions, kOpen);
       seen = SlotOf(positions, kSeen);
       next_words = SlotOf(positions, r.next_slot);
