@@ -300,7 +300,8 @@ TEST(Read, RowBlocksOnThreadsReadAsOneThread) {
     if (n < 2 && (layout == RowLayout::kOneRowShort || layout == RowLayout::kLastRowCut)) continue;
     const int hashes = static_cast<int>(rng() % 3);  // none, anywhere, only in the second half of the rows
     auto rows = testing::RandomRows(rng, m, n, 0.3, hashes == 0 ? 0.0 : 0.2, false);
-    for (int i = 0; hashes == 2 && i < m / 2; ++i) std::replace(rows[i].begin(), rows[i].end(), '#', '0');
+    for (std::size_t i = 0; hashes == 2 && i < rows.size() / 2; ++i)
+      std::replace(rows[i].begin(), rows[i].end(), '#', '0');
     // Any row; for a longer separator, not row 0's, which sets the distance, nor the last row's.
     const std::size_t odd = layout == RowLayout::kOneSeparatorLonger ? 1 + rng() % static_cast<std::size_t>(m - 2)
                                                                      : rng() % static_cast<std::size_t>(m);
