@@ -11,8 +11,8 @@
 // half written, since the programs write their outputs only after the
 // input is read. One mapping at a time, made and ended on one thread (its
 // bytes may be read on others: the handler ends the process from any
-// thread); the handler before it is put back when it ends. For the programs only: the
-// library and the module never map a file.
+// thread); the handler before it is put back when it ends. For the
+// programs only: the library and the module never map a file.
 // Cost: a few page-table entries per 64 KiB of file, faulted in as the
 // parser reaches them. Tested by tests/read_test.cpp (a mapped file against
 // the same file read as a stream, and the file cut short under the mapping)
