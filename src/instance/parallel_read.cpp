@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -52,19 +51,10 @@ bool PutRow(const char* p, std::size_t n, std::uint64_t* open, std::size_t strid
             std::uint64_t* hash) {
   std::uint64_t any = 0;
   for (std::size_t col = 0, w = 0; col < n; col += 64, ++w) {
-    const std::size_t take = std::min<std::size_t>(64, n - col);
-    const char* bytes = p + col;
-    char tail[64];
-    if (take < 64) {  // never read past the row word: the last one may end the mapping
-      std::memset(tail, 0, sizeof tail);
-      std::memcpy(tail, bytes, take);
-      bytes = tail;
-    }
-    const ByteMasks masks = classify(bytes);
-    const std::uint64_t valid = LowBits(static_cast<std::int64_t>(take));
-    open[stride * w] = ~masks.blocked & valid;
-    hash[w] = masks.hash & valid;
-    any |= hash[w];
+    const CellMasks cells = ClassifyCells(classify, p + col, std::min<std::size_t>(64, n - col));
+    open[stride * w] = cells.open;
+    hash[w] = cells.hash;
+    any |= cells.hash;
   }
   return any != 0;
 }

@@ -2,7 +2,6 @@
 #include "instance/read.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "instance/instance_format.h"
@@ -42,25 +41,16 @@ struct BitSink {
   }
 
   void Piece(std::int32_t i, std::size_t col, const char* bytes, std::size_t len) {
-    char tail[64];
     while (len > 0) {
       const std::size_t take = std::min<std::size_t>(len, 64);
-      const char* p = bytes;
-      if (take < 64) {  // never read past the piece
-        std::memset(tail, 0, sizeof tail);
-        std::memcpy(tail, bytes, take);
-        p = tail;
-      }
-      const ByteMasks masks = classify(p);
-      const std::uint64_t valid = LowBits(static_cast<std::int64_t>(take));
-      const std::uint64_t h = masks.hash & valid;
+      const CellMasks cells = ClassifyCells(classify, bytes, take);  // never past the piece
       // The '#' words are made room for at the first '#': a grid without one
       // never asks for their memory, and the rows before hold no '#' bits.
       // Rows past row i hold no word yet while a file is read (sized).
-      if (h != 0) g.AddHashWords(sized ? i + 1 : g.m);
+      if (cells.hash != 0) g.AddHashWords(sized ? i + 1 : g.m);
       const std::size_t row = g.stride * static_cast<std::size_t>(i) * g.W;
-      Put(g.cells.data() + row + kOpen, g.stride, col, ~masks.blocked & valid);
-      if (h != 0) Put(g.hash_words() + row + kHash, g.stride, col, h);
+      Put(g.cells.data() + row + kOpen, g.stride, col, cells.open);
+      if (cells.hash != 0) Put(g.hash_words() + row + kHash, g.stride, col, cells.hash);
       bytes += take;
       col += take;
       len -= take;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kernels/simd.h"
 
@@ -32,6 +33,26 @@ struct ByteMasks {
   std::uint64_t blocked;
   std::uint64_t hash;
 };
+
+// The open cells and the '#' cells of a row word's bytes p[0, len), len in
+// [1, 64], bit k for byte k, from `classify` (one of the kernels below):
+// bytes past p + len are never read (a row word may end a mapping) and
+// their bits are 0.
+struct CellMasks {
+  std::uint64_t open;
+  std::uint64_t hash;
+};
+inline CellMasks ClassifyCells(ByteMasks (*classify)(const char*), const char* p, std::size_t len) {
+  char tail[64];
+  if (len < 64) {
+    std::memset(tail, 0, sizeof tail);
+    std::memcpy(tail, p, len);
+    p = tail;
+  }
+  const ByteMasks masks = classify(p);
+  const std::uint64_t valid = len >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << len) - 1;
+  return {~masks.blocked & valid, masks.hash & valid};
+}
 
 std::size_t WordLengthPortable(const char* p, std::size_t len);
 ByteMasks ClassifyPortable(const char* p);
