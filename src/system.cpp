@@ -95,14 +95,16 @@ std::string Slurp(const std::string& path) {
   return file ? text.str() : std::string();
 }
 
+// The tighter of two limits in processors, 0 meaning none.
+unsigned Tighter(unsigned a, unsigned b) { return a == 0 ? b : b == 0 ? a : std::min(a, b); }
+
 // The least limit of a cgroup at `path` under `root` and of each cgroup
 // above it, through `limit(folder)`; 0 for none.
 template <class Limit>
 unsigned LeastUpTheTree(const std::string& root, std::string path, Limit limit) {
   unsigned least = 0;
   for (;;) {
-    const unsigned here = limit(root + path);
-    if (here != 0 && (least == 0 || here < least)) least = here;
+    least = Tighter(least, limit(root + path));
     if (path.empty() || path == "/") return least;
     path.resize(path.find_last_of('/'));
   }
@@ -112,9 +114,7 @@ unsigned LeastUpTheTree(const std::string& root, std::string path, Limit limit) 
 unsigned CgroupQuotaProcessors() {
   std::istringstream lines(Slurp("/proc/self/cgroup"));
   unsigned least = 0;
-  auto keep = [&least](unsigned q) {
-    if (q != 0 && (least == 0 || q < least)) least = q;
-  };
+  auto keep = [&least](unsigned q) { least = Tighter(least, q); };
   for (std::string line; std::getline(lines, line);) {
     // "ID:CONTROLLERS:PATH": v2 has ID 0 and no controllers.
     const std::size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
@@ -144,8 +144,7 @@ unsigned CgroupQuotaProcessors() {
 unsigned ProcessorsToUse() {
   unsigned processors = std::max(UsableProcessors(), 1u);
 #ifdef __linux__
-  const unsigned quota = CgroupQuotaProcessors();
-  if (quota != 0) processors = std::min(processors, quota);
+  processors = Tighter(processors, CgroupQuotaProcessors());
 #endif
   return processors;
 }
