@@ -8,6 +8,7 @@
 // under a processor quota; a job the side thread has started is waited for. The
 // job and everything it touches belong to whichever thread runs it from
 // Post until Finish returns; Post must not be called again before Finish.
+// Which thread runs a job never changes what the job does.
 // Construction may throw std::system_error (no thread to be had); the
 // destructor finishes the last job and ends the thread.
 // Whoever claims a job first runs it: one compare-and-swap on the job's
@@ -16,16 +17,64 @@
 // ends that soon, then sleeps on the atomic. Longer spinning gained nothing
 // measurable, and where both threads share one processor it burns the time
 // the other needs (docs/design.md has the figures).
-// Tested by the two-thread engine forms, also under ThreadSanitizer, and
+// A side thread that the system does not run is offered no jobs for a
+// while (Offers): Post keeps them for Finish, which runs them on the caller
+// as it would a late job, without waking the side thread. It is judged by
+// the clock, never by the search: jobs it has not woken for by the time the
+// caller has run them itself, one after another for 2 ms (an idle
+// processor wakes in well under that; on a machine whose processors are
+// all busy a woken thread waits for several ms). There every offer cost
+// the caller its processor for a while (the process was preempted 1000 to
+// 1200 times, against 40 on one thread), and the search on two threads
+// took 1.26 to 1.40 times as long as on one (bench/busy.md).
+// The side thread starts on a processor other than the caller's, then may
+// run on any the caller may: Linux started it on the caller's, where it
+// ran only when the caller let go of it, for the first 2 to 4 ms of every
+// search.
+// Tested by the two-thread engine forms, also under ThreadSanitizer, by
+// tests/side_thread_test.cpp (Offers by a table of job sequences), and
 // benchmarked on a busy machine by bench/busy.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace kordavin::internal {
+
+// Whether the next job is offered to the side thread. Once the side thread
+// has woken for a first job (a thread's start, which may wait for a
+// processor, is not judged), jobs that it missed (it had not woken for
+// them when the caller had run them) for kMissedFor in a row, from the
+// first one's post, keep back the next kFirstPause jobs; each such run of
+// misses after that doubles the pause, up to kLongestPause, until kCaught
+// jobs in a row find the side thread awake, which makes the next pause the
+// first length again. So a side thread that the system does not run costs
+// a run of misses every few thousand jobs, and one that runs again is
+// offered jobs again within kLongestPause of them.
+class Offers {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kMissedFor = std::chrono::milliseconds(2);
+  static constexpr int kFirstPause = 256, kLongestPause = 16384, kCaught = 8;
+
+  bool Offer() const { return paused_ == 0; }
+  // A job that was not offered has run.
+  void KeptBack() { --paused_; }
+  // An offered job has run: whether the side thread had woken for it (or
+  // ran it), whether it had woken for any job yet, when the job was posted
+  // and when it ran to its end.
+  void Ran(bool caught, bool started, Clock::time_point posted, Clock::time_point ended);
+
+ private:
+  std::optional<Clock::time_point> missing_since_;  // the first miss's post
+  int caught_ = 0;                                  // jobs caught in a row
+  int paused_ = 0;                                  // jobs still to keep back
+  int pause_ = kFirstPause;                         // the next pause's length
+};
 
 class SideThread {
  public:
@@ -44,12 +93,19 @@ class SideThread {
   bool Claim(std::int64_t k);
 
   std::function<void()> job_;
+  Offers offers_;
+  Offers::Clock::time_point posted_at_;  // of job_
+  bool pending_ = false;                 // job_ posted and not yet finished
+  bool offered_ = false;                 // whether job_ was offered to the side thread
   // Read by a side thread that may lag behind the caller's posts, while the
   // destructor sets it: atomic.
   std::atomic<bool> quit_{false};
   std::int64_t jobs_ = 0;  // posted so far, by the caller's count
-  // The last job posted, claimed, and run by the side thread.
-  std::atomic<std::int64_t> posted_{0}, claimed_{0}, done_{0};
+  // The last job posted, claimed, run by the side thread, and that the side
+  // thread woke for.
+  std::atomic<std::int64_t> posted_{0}, claimed_{0}, done_{0}, woke_{0};
+  // Set once the constructor has placed the side thread, which waits for it.
+  std::atomic<bool> placed_{false};
   std::thread thread_;  // last: starts once the rest is set up
 };
 
