@@ -6,6 +6,7 @@
 // ThreadSanitizer by `make tsan`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -151,9 +152,12 @@ TEST(Offers, PausesDoubleUpToTheLongest) {
     for (; !offers.Offer(); ++kept) offers.KeptBack();
     pauses.push_back(kept);
   }
-  const int first = Offers::kFirstPause, longest = Offers::kLongestPause;
-  EXPECT_EQ(pauses, (std::vector<int>{first, 2 * first, 4 * first, 8 * first, 16 * first, 32 * first, 64 * first,
-                                      longest, longest, longest}));
+  std::vector<int> doubling;
+  for (int run = 0, pause = Offers::kFirstPause; run < 10; ++run, pause = std::min(2 * pause, Offers::kLongestPause)) {
+    doubling.push_back(pause);
+  }
+  EXPECT_EQ(pauses, doubling);
+  EXPECT_EQ(pauses.back(), Offers::kLongestPause);
 }
 
 }  // namespace

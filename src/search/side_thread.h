@@ -59,7 +59,7 @@ class Offers {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr Clock::duration kMissedFor = std::chrono::milliseconds(2);
-  static constexpr int kFirstPause = 256, kLongestPause = 16384, kCaught = 8;
+  static constexpr int kFirstPause = 1024, kLongestPause = 16384, kCaught = 8;
 
   bool Offer() const { return paused_ == 0; }
   // A job that was not offered has run.
