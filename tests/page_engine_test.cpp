@@ -88,6 +88,37 @@ TEST(PageEngine, SolvesAsTheProgramAndTheLibraryDo) {
   }
 }
 
+// The route is walked back from the counts, not searched again: on tall
+// grids, whose routes run to dozens of slides, through '#' (over which a
+// slide passes without stopping) and from starts that are blocked or '#',
+// it must still be a shortest route of the grid.
+TEST(PageEngine, RoutesWalkedBackFromTheCountsAreShortest) {
+  const std::uint64_t seed = 38;
+  std::mt19937_64 rng(seed);
+  int long_routes = 0;
+  for (int round = 0; round < 200; ++round) {
+    const int m = 2 + static_cast<int>(rng() % 80), n = 1 + static_cast<int>(rng() % 40);
+    const double blocked = 0.3 + 0.05 * (round % 6), hashed = round % 4 == 0 ? 0.0 : 0.1 * (round % 4);
+    const auto rows = testing_::RandomRows(rng, m, n, blocked, hashed, false);
+    const std::string text = testing_::InstanceText(rows, m, n);
+    const std::vector<unsigned char> kinds = KindsOf(rows, m, n);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ":\n" + text);
+
+    ASSERT_EQ(kd_solve(kinds.data(), m, n), 0) << kd_message();
+    const std::string plain = testing_::ByteAnswer<kordavin::internal::PlainLee>(text);
+    ASSERT_EQ(kd_answer() < 0 ? std::string("NO SOLUTION") : std::to_string(kd_answer()) + "\n", plain);
+    if (kd_answer() < 0) continue;
+    std::vector<kordavin::Cell> route;
+    for (int c = 0; c < kd_route_cells(); ++c) route.push_back({kd_route()[2 * c], kd_route()[2 * c + 1]});
+    ASSERT_EQ(static_cast<int>(route.size()), kd_answer() + 2);
+    const kordavin::Grid grid = kordavin::Grid::FromText(text);
+    const kordavin::RouteCheck check = kordavin::CheckRoute(grid, route);
+    EXPECT_TRUE(check.valid) << check.fault;
+    long_routes += kd_answer() >= 10 ? 1 : 0;
+  }
+  EXPECT_GE(long_routes, 20) << "the grids should hold routes of ten slides and more";
+}
+
 // A bad text is the program's own message, naming the text as the page
 // names it (the file's name), and the last grid read stays.
 TEST(PageEngine, ABadTextIsTheReadersMessage) {

@@ -11,12 +11,15 @@
 // text as kordavin-route writes it. Each returns 0, or 1 with the failure
 // in kd_message; the results stay until the next call. One caller at a
 // time (the worker), one search on its thread (the page has no threads).
-// Cost: two searches of the library (counts, route), O(m n)
-// memory beyond them for the bytes and counts handed to the page.
+// Cost: one search of the library (the counts; a grid of one row, whose
+// counts say nothing of its route, takes two more), then the route walked
+// back from the counts; O(m n) memory beyond it for the bytes and counts
+// handed to the page.
 // Tested natively (tests/page_engine_test.cpp: against the plain waves, the
 // library and the reader's messages) and in headless Chromium through the
 // page (tests/browser/test_editor.py: against the kordavin program and a
 // plain wave search).
+#include <cassert>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -26,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "directions.h"
 #include "kordavin/kordavin.h"
 #include "route/route_text.h"
 
@@ -71,6 +75,50 @@ std::int32_t AnswerOf(const kordavin::Grid& grid, const std::vector<std::int32_t
     if (*c >= 0 && (least < 0 || *c < least)) least = *c;
   }
   return least < 0 ? -1 : least - 1;
+}
+
+// One shortest route, walked back from the counts of a grid of two rows or
+// more (empty where the last row holds no count): from the last row's
+// first cell of least count c, each slide back to a cell counted one less,
+// down to a start (count 0, first row). A slide between two stopping
+// places can be taken back, so a cell counted k >= 1 has a cell counted
+// k - 1 one slide away along one of its eight rays: the walk looks along
+// each ray, over open and '#' cells, until a blocked cell or the edge (a
+// start may be blocked: its count is looked at first). Cost: the rays of
+// c + 1 cells, which the search's own route walk costs too.
+std::vector<kordavin::Cell> RouteFromCounts(const unsigned char* kinds, std::int32_t m, std::int32_t n,
+                                            const std::vector<std::int32_t>& counts) {
+  using kordavin::internal::di, kordavin::internal::dj;
+  const auto at = [n](std::int32_t i, std::int32_t j) {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j);
+  };
+  std::int32_t goal = -1;
+  for (std::int32_t j = 0; j < n; ++j) {
+    const std::int32_t c = counts[at(m - 1, j)];
+    if (c > 0 && (goal < 0 || c < counts[at(m - 1, goal)])) goal = j;
+  }
+  if (goal < 0) return {};
+  const std::int32_t slides = counts[at(m - 1, goal)];
+  std::vector<kordavin::Cell> route(static_cast<std::size_t>(slides) + 1);
+  kordavin::Cell x{m - 1, goal};
+  route.back() = x;
+  for (std::int32_t k = slides; k > 0; --k) {
+    bool back = false;
+    for (std::size_t d = 0; d < di.size() && !back; ++d) {
+      for (std::int32_t i = x.row + di[d], j = x.column + dj[d]; i >= 0 && i < m && j >= 0 && j < n;
+           i += di[d], j += dj[d]) {
+        if (counts[at(i, j)] == k - 1) {
+          x = {i, j};
+          back = true;
+          break;
+        }
+        if (kinds[at(i, j)] == 1) break;
+      }
+    }
+    assert(back && "a cell counted k has a cell counted k - 1 one slide away");
+    route[static_cast<std::size_t>(k - 1)] = x;
+  }
+  return route;
 }
 
 // The route text that kordavin-route writes, by its own writer.
@@ -121,7 +169,8 @@ int kd_solve(const unsigned char* kinds, int m, int n) {
     results.counts.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
     kordavin::SlideCounts(grid, results.counts, options);
     results.answer = AnswerOf(grid, results.counts, options);
-    const std::vector<kordavin::Cell> route = kordavin::FindRoute(grid, options);
+    const std::vector<kordavin::Cell> route =
+        m >= 2 ? RouteFromCounts(kinds, m, n, results.counts) : kordavin::FindRoute(grid, options);
     results.route.clear();
     for (const kordavin::Cell& c : route) {
       results.route.push_back(c.row);
