@@ -144,7 +144,11 @@ unsigned CgroupQuotaProcessors() {
 unsigned ProcessorsToUse() {
   unsigned processors = std::max(UsableProcessors(), 1u);
 #ifdef __linux__
-  processors = Tighter(processors, CgroupQuotaProcessors());
+  // The quota is read once a process: reading it takes 30 to 50 us (a few
+  // small files), which a search of a million cells would feel on every
+  // call, and a cgroup's limit is set before its processes start.
+  static const unsigned quota = CgroupQuotaProcessors();
+  processors = Tighter(processors, quota);
 #endif
   return processors;
 }

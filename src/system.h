@@ -30,8 +30,9 @@ unsigned UsableProcessors();
 
 // Processors this process can keep busy at once: the usable ones, and no
 // more than its cgroup's CPU quota (of its own cgroup or one above it, v2
-// or v1) gives in full, rounded up; at least 1. For work shared out to
-// many threads: over a quota, the threads only wait for their turns.
+// or v1, as it was at the first call) gives in full, rounded up; at least
+// 1. For work shared out to threads: over a quota, the threads only wait
+// for their turns.
 unsigned ProcessorsToUse();
 // The processors that a cgroup CPU limit gives in full, rounded up, from
 // its quota and period (the two numbers of a cgroup v2 cpu.max, or v1's

@@ -6,6 +6,7 @@
 // ThreadSanitizer by `make tsan`.
 #include <gtest/gtest.h>
 
+#include <time.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -66,6 +67,23 @@ TEST(SideThread, FinishedJobIsNotRunAgain) {
   EXPECT_EQ(ran, 1);
 }
 
+#ifdef CLOCK_THREAD_CPUTIME_ID
+// The side thread is judged by the caller's processor time, which must
+// not pass while the caller does not run (asleep here; throttled by a CPU
+// quota, or waiting for a processor, in a search).
+TEST(ThreadClock, CountsOnlyTheThreadsOwnTime) {
+  const ThreadClock::time_point before_sleep = ThreadClock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const ThreadClock::duration asleep = ThreadClock::now() - before_sleep;
+  EXPECT_LT(asleep, std::chrono::milliseconds(10));
+  const ThreadClock::time_point before_work = ThreadClock::now();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+  while (std::chrono::steady_clock::now() < until) {
+  }
+  EXPECT_GT(ThreadClock::now() - before_work, std::chrono::milliseconds(1)) << "the clock never moved";
+}
+#endif
+
 #ifdef __linux__
 // The side thread starts away from the caller's processor, and must then
 // be given all of the caller's processors back.
@@ -89,8 +107,8 @@ TEST(SideThread, RunsOnEveryProcessorTheCallerMay) {
 // Offers on a clock of the test's: a sequence of jobs, each one letter,
 // and what Offer says before each. Letters: 'c' caught (the side thread
 // woke for it), 'm' missed, 'n' missed before the side thread ever woke;
-// each offered job is posted 0.5 ms after the one before and ends on its
-// post. A job that Offer keeps back is run as kept back whatever its letter.
+// each offered job ends 0.5 ms of the caller's time after the one before.
+// A job that Offer keeps back is run as kept back whatever its letter.
 std::string Offered(const std::string& jobs) {
   Offers offers;
   Offers::Clock::time_point now{};
@@ -103,7 +121,7 @@ std::string Offered(const std::string& jobs) {
     }
     offered += 'o';
     now += std::chrono::microseconds(500);
-    offers.Ran(job == 'c', job != 'n', now, now);
+    offers.Ran(job == 'c', job != 'n', now);
   }
   return offered;
 }
@@ -119,8 +137,7 @@ TEST(Offers, KeepsJobsBackFromASideThreadThatMissesThemFor2ms) {
   const Case cases[] = {
       {"caught jobs are all offered", Times(1000, 'c'), Times(1000, 'o')},
       {"misses before the side thread ever woke are not judged", Times(1000, 'n'), Times(1000, 'o')},
-      // The misses are posted 0.5 ms apart: the fifth ends 2 ms after the
-      // first's post.
+      // The misses end 0.5 ms apart: the fifth 2 ms after the first.
       {"four misses span 1.5 ms: no pause", Times(4, 'm') + "c" + Times(4, 'm') + "c", Times(10, 'o')},
       {"five span 2 ms: a pause", Times(5, 'm') + Times(kFirst + 1, 'c'), Times(5, 'o') + Times(kFirst, '-') + "o"},
       {"a caught job starts the span again", "mmmcmmmmc", Times(9, 'o')},
@@ -146,7 +163,7 @@ TEST(Offers, PausesDoubleUpToTheLongest) {
     for (int k = 0; k < 5; ++k) {
       ASSERT_TRUE(offers.Offer()) << "run " << run << ", miss " << k;
       now += std::chrono::microseconds(500);
-      offers.Ran(false, true, now, now);
+      offers.Ran(false, true, now);
     }
     int kept = 0;
     for (; !offers.Offer(); ++kept) offers.KeptBack();

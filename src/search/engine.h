@@ -24,8 +24,9 @@ namespace kordavin::internal {
 // one from the stopping places of the last row beside it.
 enum class Ends {
   kAuto,          // kBothThreaded for grids of kBothEndsFrom padded cells or more, where
-                  // the process may use two processors and the budget of last_rows
-                  // covers at least half the rows; else kFirstRow
+                  // the process can keep two processors busy (ProcessorsToUse: its
+                  // affinity and its CPU quota) and the budget of last_rows covers at
+                  // least half the rows; else kFirstRow
   kFirstRow,      // the first row's alone
   kBoth,          // both, on the calling thread, the last row's waves after the first's
   kBothThreaded,  // both, the last row's waves on a side thread beside the first's

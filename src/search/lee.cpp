@@ -68,7 +68,7 @@ LeeResult Lee(Grid& grid, SearchMemory& memory, const LeeOptions& options, const
   const std::int64_t rows = std::clamp<std::int64_t>(options.last_rows > 0 ? options.last_rows : budget, 2, grid.m);
   Ends ends = options.ends;
   if (ends == Ends::kAuto)
-    ends = 2 * budget >= grid.m && UsableProcessors() >= 2 ? Ends::kBothThreaded : Ends::kFirstRow;
+    ends = 2 * budget >= grid.m && ProcessorsToUse() >= 2 ? Ends::kBothThreaded : Ends::kFirstRow;
   if (ends == Ends::kFirstRow) return alone();
   // A grid answered in the first wave (an open one) needs no second search.
   if (from_first.Wave()) return done(LeeResult::Found(from_first.V()));

@@ -19,8 +19,9 @@
 // (search/narrow.h) only reads the grid. The wide engine runs waves of a
 // breadth-first search (search/waves.h), each taking the per-cell step or
 // the bit-row step by their predicted costs (search/step_choice.h), learnt
-// from the work the steps did; and, on large grids where two processors
-// may run, a second search from the last row on a side thread
+// from the work the steps did; and, on large grids where the process can
+// keep two processors busy (its affinity and its CPU quota), a second
+// search from the last row on a side thread
 // (search/both_ends.h). The second search's memory is allocated here, and
 // its lack only means that the first row's search runs alone.
 //

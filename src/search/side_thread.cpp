@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <time.h>
+
 #ifdef __linux__
 #include <pthread.h>
 #include <sched.h>
@@ -70,7 +72,17 @@ void WaitFor(const std::atomic<std::int64_t>& a, std::int64_t want) {
 
 }  // namespace
 
-void Offers::Ran(bool caught, bool started, Clock::time_point posted, Clock::time_point ended) {
+ThreadClock::time_point ThreadClock::now() noexcept {
+#ifdef CLOCK_THREAD_CPUTIME_ID
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) {
+    return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+  }
+#endif
+  return time_point(std::chrono::duration_cast<duration>(std::chrono::steady_clock::now().time_since_epoch()));
+}
+
+void Offers::Ran(bool caught, bool started, Clock::time_point ended) {
   if (caught) {
     missing_since_.reset();
     if (++caught_ >= kCaught) pause_ = kFirstPause;
@@ -78,7 +90,10 @@ void Offers::Ran(bool caught, bool started, Clock::time_point posted, Clock::tim
   }
   caught_ = 0;
   if (!started) return;
-  if (!missing_since_) missing_since_ = posted;
+  if (!missing_since_) {
+    missing_since_ = ended;
+    return;
+  }
   if (ended - *missing_since_ < kMissedFor) return;
   paused_ = pause_;
   pause_ = std::min(2 * pause_, kLongestPause);
@@ -109,7 +124,6 @@ void SideThread::Post(std::function<void()> job) {
   pending_ = true;
   offered_ = offers_.Offer();
   if (!offered_) return;
-  posted_at_ = Offers::Clock::now();
   posted_.store(++jobs_, std::memory_order_release);
   posted_.notify_one();
 }
@@ -132,12 +146,16 @@ bool SideThread::Finish(bool run) {
       job_();
       // Judged only when run: a job dropped gave the side thread no time.
       const std::int64_t woke = woke_.load(std::memory_order_relaxed);
-      offers_.Ran(woke >= jobs_, woke > 0, posted_at_, Offers::Clock::now());
+      if (woke >= jobs_) {
+        offers_.Ran(true, true);
+      } else {
+        offers_.Ran(false, woke > 0, Offers::Clock::now());
+      }
     }
     done_.store(jobs_, std::memory_order_release);
     return false;
   }
-  offers_.Ran(true, true, posted_at_, posted_at_);
+  offers_.Ran(true, true);
   WaitFor(done_, jobs_);  // claimed by the side thread, or finished already
   return true;
 }

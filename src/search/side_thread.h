@@ -20,13 +20,18 @@
 // A side thread that the system does not run is offered no jobs for a
 // while (Offers): Post keeps them for Finish, which runs them on the caller
 // as it would a late job, without waking the side thread. It is judged by
-// the clock, never by the search: jobs it has not woken for by the time the
-// caller has run them itself, one after another for 2 ms (an idle
-// processor wakes in well under that; on a machine whose processors are
-// all busy a woken thread waits for several ms). There every offer cost
-// the caller its processor for a while (the process was preempted 1000 to
-// 1200 times, against 40 on one thread), and the search on two threads
-// took 1.26 to 1.40 times as long as on one (bench/busy.md).
+// the caller's own processor time, never by the search: jobs it has not
+// woken for by the time the caller has run them itself, one after another
+// while the caller ran for 2 ms (an idle processor wakes in well under
+// that; on a machine whose processors are all busy a woken thread waits
+// for several ms). There every offer cost the caller its processor for a
+// while (the process was preempted 1000 to 1200 times, against 40 on one
+// thread), and the search on two threads took 1.26 to 1.40 times as long
+// as on one (bench/busy.md). Under a CPU quota both threads stop while the
+// process is throttled: by the wall clock the side thread missed its jobs
+// then, and kept back it cost a search under a quota of 1.5 processors 17%
+// more time; the caller's processor time does not pass while it is
+// throttled.
 // The side thread starts on a processor other than the caller's, then may
 // run on any the caller may: Linux started it on the caller's, where it
 // ran only when the caller let go of it, for the first 2 to 4 ms of every
@@ -45,19 +50,31 @@
 
 namespace kordavin::internal {
 
+// The calling thread's processor time (where the system has no such
+// clock, the steady clock's time).
+struct ThreadClock {
+  using duration = std::chrono::nanoseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<ThreadClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() noexcept;
+};
+
 // Whether the next job is offered to the side thread. Once the side thread
 // has woken for a first job (a thread's start, which may wait for a
 // processor, is not judged), jobs that it missed (it had not woken for
-// them when the caller had run them) for kMissedFor in a row, from the
-// first one's post, keep back the next kFirstPause jobs; each such run of
-// misses after that doubles the pause, up to kLongestPause, until kCaught
-// jobs in a row find the side thread awake, which makes the next pause the
-// first length again. So a side thread that the system does not run costs
-// a run of misses every few thousand jobs, and one that runs again is
-// offered jobs again within kLongestPause of them.
+// them when the caller had run them) one after another for kMissedFor of
+// the caller's processor time, from the end of the first, keep back the
+// next kFirstPause jobs; each such run of misses after that doubles the
+// pause, up to kLongestPause, until kCaught jobs in a row find the side
+// thread awake, which makes the next pause the first length again. So a
+// side thread that the system does not run costs a run of misses every
+// few thousand jobs, and one that runs again is offered jobs again within
+// kLongestPause of them.
 class Offers {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = ThreadClock;
   static constexpr Clock::duration kMissedFor = std::chrono::milliseconds(2);
   static constexpr int kFirstPause = 1024, kLongestPause = 16384, kCaught = 8;
 
@@ -65,12 +82,12 @@ class Offers {
   // A job that was not offered has run.
   void KeptBack() { --paused_; }
   // An offered job has run: whether the side thread had woken for it (or
-  // ran it), whether it had woken for any job yet, when the job was posted
-  // and when it ran to its end.
-  void Ran(bool caught, bool started, Clock::time_point posted, Clock::time_point ended);
+  // ran it), whether it had woken for any job yet, and, for a job it
+  // missed, the caller's clock when the job had run.
+  void Ran(bool caught, bool started, Clock::time_point ended = {});
 
  private:
-  std::optional<Clock::time_point> missing_since_;  // the first miss's post
+  std::optional<Clock::time_point> missing_since_;  // the first miss's end
   int caught_ = 0;                                  // jobs caught in a row
   int paused_ = 0;                                  // jobs still to keep back
   int pause_ = kFirstPause;                         // the next pause's length
@@ -94,9 +111,8 @@ class SideThread {
 
   std::function<void()> job_;
   Offers offers_;
-  Offers::Clock::time_point posted_at_;  // of job_
-  bool pending_ = false;                 // job_ posted and not yet finished
-  bool offered_ = false;                 // whether job_ was offered to the side thread
+  bool pending_ = false;  // job_ posted and not yet finished
+  bool offered_ = false;  // whether job_ was offered to the side thread
   // Read by a side thread that may lag behind the caller's posts, while the
   // destructor sets it: atomic.
   std::atomic<bool> quit_{false};
