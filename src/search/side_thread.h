@@ -29,16 +29,16 @@
 // thread), and the search on two threads took 1.26 to 1.40 times as long
 // as on one (bench/busy.md). Under a CPU quota both threads stop while the
 // process is throttled: by the wall clock the side thread missed its jobs
-// then, and kept back it cost a search under a quota of 1.5 processors 17%
-// more time; the caller's processor time does not pass while it is
+// then, and kept back it cost a search under a quota of 1.5 processors 11
+// to 17% more time; the caller's processor time does not pass while it is
 // throttled.
 // The side thread starts on a processor other than the caller's, then may
 // run on any the caller may: Linux started it on the caller's, where it
 // ran only when the caller let go of it, for the first 2 to 4 ms of every
 // search.
 // Tested by the two-thread engine forms, also under ThreadSanitizer, by
-// tests/side_thread_test.cpp (Offers by a table of job sequences), and
-// benchmarked on a busy machine by bench/busy.
+// tests/side_thread_test.cpp (Offers by a table of job sequences, the
+// clock against a sleep), and benchmarked on a busy machine by bench/busy.
 #pragma once
 
 #include <atomic>
