@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "grid.h"
 #include "kernels/simd.h"
 
 namespace kordavin::internal {
@@ -50,7 +51,7 @@ inline CellMasks ClassifyCells(ByteMasks (*classify)(const char*), const char* p
     p = tail;
   }
   const ByteMasks masks = classify(p);
-  const std::uint64_t valid = len >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << len) - 1;
+  const std::uint64_t valid = LowBits(static_cast<std::int64_t>(len));
   return {~masks.blocked & valid, masks.hash & valid};
 }
 
