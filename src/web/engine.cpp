@@ -61,25 +61,22 @@ int Run(Job job) {
   return 1;
 }
 
-// The answer file's number (-1: NO SOLUTION). From two rows on, the
-// library's counts hold it (the last row's least count less one): no
-// third search.
-std::int32_t AnswerOf(const kordavin::Grid& grid, const std::vector<std::int32_t>& counts,
-                      const kordavin::Options& options) {
-  if (grid.rows() < 2) {
-    const std::optional<std::int64_t> answer = kordavin::Solve(grid, options);
-    return answer ? static_cast<std::int32_t>(*answer) : -1;
+// The last row's first column of least count on a grid of two rows or
+// more, whose last row counts -1 or at least 1; -1 where it counts none.
+// From two rows on the counts hold the answer (that count less one) and
+// the route's goal: no search beyond theirs.
+std::int32_t GoalColumn(const std::vector<std::int32_t>& counts, std::int32_t m, std::int32_t n) {
+  const std::int32_t* const last = counts.data() + static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(n);
+  std::int32_t goal = -1;
+  for (std::int32_t j = 0; j < n; ++j) {
+    if (last[j] > 0 && (goal < 0 || last[j] < last[goal])) goal = j;
   }
-  std::int32_t least = -1;
-  for (auto c = counts.end() - grid.columns(); c != counts.end(); ++c) {
-    if (*c >= 0 && (least < 0 || *c < least)) least = *c;
-  }
-  return least < 0 ? -1 : least - 1;
+  return goal;
 }
 
 // One shortest route, walked back from the counts of a grid of two rows or
-// more (empty where the last row holds no count): from the last row's
-// first cell of least count c, each slide back to a cell counted one less,
+// more: from the goal (GoalColumn, at least 0), a cell of least count c in
+// the last row, each slide back to a cell counted one less,
 // down to a start (count 0, first row). A slide between two stopping
 // places can be taken back, so a cell counted k >= 1 has a cell counted
 // k - 1 one slide away along one of its eight rays: the walk looks along
@@ -87,17 +84,11 @@ std::int32_t AnswerOf(const kordavin::Grid& grid, const std::vector<std::int32_t
 // start may be blocked: its count is looked at first). Cost: the rays of
 // c + 1 cells, which the search's own route walk costs too.
 std::vector<kordavin::Cell> RouteFromCounts(const unsigned char* kinds, std::int32_t m, std::int32_t n,
-                                            const std::vector<std::int32_t>& counts) {
+                                            const std::vector<std::int32_t>& counts, std::int32_t goal) {
   using kordavin::internal::di, kordavin::internal::dj;
   const auto at = [n](std::int32_t i, std::int32_t j) {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j);
   };
-  std::int32_t goal = -1;
-  for (std::int32_t j = 0; j < n; ++j) {
-    const std::int32_t c = counts[at(m - 1, j)];
-    if (c > 0 && (goal < 0 || c < counts[at(m - 1, goal)])) goal = j;
-  }
-  if (goal < 0) return {};
   const std::int32_t slides = counts[at(m - 1, goal)];
   std::vector<kordavin::Cell> route(static_cast<std::size_t>(slides) + 1);
   kordavin::Cell x{m - 1, goal};
@@ -168,9 +159,17 @@ int kd_solve(const unsigned char* kinds, int m, int n) {
     options.one_thread = true;
     results.counts.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
     kordavin::SlideCounts(grid, results.counts, options);
-    results.answer = AnswerOf(grid, results.counts, options);
-    const std::vector<kordavin::Cell> route =
-        m >= 2 ? RouteFromCounts(kinds, m, n, results.counts) : kordavin::FindRoute(grid, options);
+    std::vector<kordavin::Cell> route;
+    if (m >= 2) {
+      const std::int32_t goal = GoalColumn(results.counts, m, n);
+      const std::size_t last = static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(n);
+      results.answer = goal < 0 ? -1 : results.counts[last + static_cast<std::size_t>(goal)] - 1;
+      if (goal >= 0) route = RouteFromCounts(kinds, m, n, results.counts, goal);
+    } else {  // one row's counts are all 0: its own searches
+      const std::optional<std::int64_t> answer = kordavin::Solve(grid, options);
+      results.answer = answer ? static_cast<std::int32_t>(*answer) : -1;
+      route = kordavin::FindRoute(grid, options);
+    }
     results.route.clear();
     for (const kordavin::Cell& c : route) {
       results.route.push_back(c.row);
