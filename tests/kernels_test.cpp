@@ -62,27 +62,47 @@ TEST(Kernels, FillsMatchACellByCellWalk) {
 }
 
 #ifdef KORDAVIN_X86
+// FillDown4 (or, kGfni, FillDown4Gfni) of four lanes.
+template <bool kGfni>
 __attribute__((target("avx2"))) void FillDown4Lanes(const std::uint64_t (&g)[4], const std::uint64_t (&p)[4],
                                                     std::uint64_t (&out)[4]) {
-  const __m256i r = FillDown4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(g)),
-                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
+  const __m256i seeds = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g));
+  const __m256i open = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), kGfni ? FillDown4Gfni(seeds, open) : FillDown4(seeds, open));
+}
+
+// The vector fill against FillDown in each lane, on random words; seeds
+// within the open cells for FillDown4Gfni, whose contract asks for that.
+template <bool kGfni>
+void ExpectFillDown4Lanes(std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  for (int round = 0; round < 50000; ++round) {
+    std::uint64_t g[4], p[4], out[4];
+    for (int lane = 0; lane < 4; ++lane) {
+      p[lane] = RandomWord(rng, 1 + (round + 2 * lane) % 8);
+      g[lane] = RandomWord(rng, 1 + (round + lane) % 3) & (kGfni ? p[lane] : ~std::uint64_t{0});
+    }
+    FillDown4Lanes<kGfni>(g, p, out);
+    for (int lane = 0; lane < 4; ++lane) {
+      ASSERT_EQ(out[lane], FillDown(g[lane], p[lane])) << "seed " << seed << " round " << round << " lane " << lane;
+    }
+  }
 }
 #endif
 
 TEST(Kernels, FillDown4IsFillDownInEachLane) {
 #ifdef KORDAVIN_X86
   if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
-  std::mt19937_64 rng(19);
-  for (int round = 0; round < 50000; ++round) {
-    std::uint64_t g[4], p[4], out[4];
-    for (int lane = 0; lane < 4; ++lane) {
-      g[lane] = RandomWord(rng, 1 + (round + lane) % 3);
-      p[lane] = RandomWord(rng, 1 + (round + 2 * lane) % 8);
-    }
-    FillDown4Lanes(g, p, out);
-    for (int lane = 0; lane < 4; ++lane) ASSERT_EQ(out[lane], FillDown(g[lane], p[lane])) << "round " << round;
-  }
+  ExpectFillDown4Lanes<false>(19);
+#else
+  GTEST_SKIP() << "not built for x86-64";
+#endif
+}
+
+TEST(Kernels, FillDown4GfniIsFillDownInEachLane) {
+#ifdef KORDAVIN_X86
+  if (!HasAvx2() || !HasGfni()) GTEST_SKIP() << "no AVX2 and GFNI on this processor";
+  ExpectFillDown4Lanes<true>(37);
 #else
   GTEST_SKIP() << "not built for x86-64";
 #endif
@@ -162,9 +182,9 @@ struct RowState {
 };
 
 #ifdef KORDAVIN_X86
-// The row of `set`'s kernels against the scalar row on one random row.
+// The row of a set's kernels against the scalar row on one random row.
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
-void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context, KernelSet set) {
+void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context, const Kernels& set) {
   const std::int64_t W = 1 + static_cast<std::int64_t>(rng() % 14);
   const std::int64_t n = 64 * (W - 1) + 1 + static_cast<std::int64_t>(rng() % 64);
   // The words visited, a run of whole groups as the pass visits them (the
@@ -186,7 +206,7 @@ void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context, KernelSet
   RowState avx2(b_rng, W, n, lo, hi, carry_lo, carry_hi, kHasHash);
   const RowGain s =
       SweepRow<kDown, kHasHash, kFromFront, kInFront>(scalar.Sweep(kFromFront, kInFront, lo, hi, fill), scalar.next);
-  const RowKernel kernel = KernelsFor(set)->row[kDown][kHasHash][kFromFront][kInFront];
+  const RowKernel kernel = set.row[kDown][kHasHash][kFromFront][kInFront];
   const RowGain v = kernel(avx2.Sweep(kFromFront, kInFront, lo, hi, fill), avx2.next);
   const std::string where = context + " W " + std::to_string(W) + " n " + std::to_string(n) + " words " +
                             std::to_string(lo) + ".." + std::to_string(hi) + " fill " + std::to_string(fill) +
@@ -209,13 +229,12 @@ void ExpectRowsAgree(std::mt19937_64& rng, const std::string& context, KernelSet
   }
 }
 
-// Every vector row, word for word against the scalar row; a set this
-// processor cannot run says so and skips.
-void ExpectSetMatchesTheScalarRow(KernelSet set, std::uint64_t seed) {
+// Every vector row of `set`, word for word against the scalar row.
+void ExpectSetMatchesTheScalarRow(const Kernels& set, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   for (int round = 0; round < 4000; ++round) {
     const std::string context =
-        std::string(KernelsFor(set)->name) + " seed " + std::to_string(seed) + " round " + std::to_string(round);
+        std::string(set.name) + " seed " + std::to_string(seed) + " round " + std::to_string(round);
     for (const bool hash : {false, true}) {
       const std::string kind = context + (hash ? " with '#'" : "");
       auto agree = [&](auto down, auto from_front, auto in_front, const char* what) {
@@ -238,14 +257,21 @@ void ExpectSetMatchesTheScalarRow(KernelSet set, std::uint64_t seed) {
   }
 }
 
+// The AVX2 set as this processor runs it (with GFNI where it has it), and
+// as a processor without GFNI does.
 TEST(Kernels, Avx2RowMatchesTheScalarRow) {
   if (KernelsFor(KernelSet::kAvx2) == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
-  ExpectSetMatchesTheScalarRow(KernelSet::kAvx2, 23);
+  ExpectSetMatchesTheScalarRow(*KernelsFor(KernelSet::kAvx2), 23);
+}
+
+TEST(Kernels, Avx2RowWithoutGfniMatchesTheScalarRow) {
+  if (Avx2KernelsWithoutGfni() == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
+  ExpectSetMatchesTheScalarRow(*Avx2KernelsWithoutGfni(), 31);
 }
 
 TEST(Kernels, Avx512RowMatchesTheScalarRow) {
   if (KernelsFor(KernelSet::kAvx512) == nullptr) GTEST_SKIP() << "no AVX-512 (F, BW, DQ, VL) on this processor";
-  ExpectSetMatchesTheScalarRow(KernelSet::kAvx512, 29);
+  ExpectSetMatchesTheScalarRow(*KernelsFor(KernelSet::kAvx512), 29);
 }
 
 #endif

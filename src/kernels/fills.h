@@ -8,9 +8,13 @@
 //                    from s towards higher bits (one addition: a seed runs
 //                    up through a run of p as a carry does);
 //   FillDown4        FillDown in each of four 64-bit lanes (AVX2);
+//   FillDown4Gfni    the same for seeds within p, by FillUp on the lanes'
+//                    bits reversed (GFNI; only where HasGfni());
 //   CarryFillUp/Down a vector fill carried on across its lanes.
-// Time: six doubling steps, one addition. Tested against a cell-by-cell
-// walk, and FillDown4 against FillDown, in tests/kernels_test.cpp.
+// Time: six doubling steps, one addition; FillDown4Gfni three reversals
+// (two instructions each) and one addition, where the doubling steps are
+// 30 instructions in a chain of 18. Tested against a cell-by-cell walk, and
+// FillDown4 and FillDown4Gfni against FillDown, in tests/kernels_test.cpp.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +62,30 @@ __attribute__((target("avx2"))) inline __m256i FillDown4(__m256i g, __m256i p) {
     p = _mm256_and_si256(p, _mm256_srli_epi64(p, shift));
   }
   return g;
+}
+
+// The bits of each 64-bit lane in reverse order: each byte's bits by GFNI's
+// affine transform, then the bytes. Only where HasGfni(). The transform is
+// written as its instruction rather than its intrinsic, which would need the
+// caller built for GFNI: the AVX2 row is one template for processors with
+// GFNI and without, and only its GFNI form (which kernels/table.cpp picks
+// where HasGfni()) reaches this.
+__attribute__((target("avx2"), always_inline)) inline __m256i ReverseLaneBits(__m256i x) {
+  const __m256i reverse_byte_bits = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ULL));
+  __m256i bytes;
+  // In either assembler syntax the compiler may be set to.
+  asm("vgf2p8affineqb {$0, %[matrix], %[x], %[out]|%[out], %[x], %[matrix], 0}"
+      : [out] "=x"(bytes)
+      : [x] "x"(x), [matrix] "x"(reverse_byte_bits));
+  const __m256i reverse_bytes = _mm256_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                                13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+  return _mm256_shuffle_epi8(bytes, reverse_bytes);
+}
+// FillDown4(g, p) for g within p: going down a lane is going up its bits
+// reversed, where one addition fills (FillUp).
+__attribute__((target("avx2"), always_inline)) inline __m256i FillDown4Gfni(__m256i g, __m256i p) {
+  const __m256i rg = ReverseLaneBits(g), rp = ReverseLaneBits(p);
+  return ReverseLaneBits(_mm256_or_si256(_mm256_andnot_si256(_mm256_add_epi64(rp, rg), rp), rg));
 }
 #endif
 

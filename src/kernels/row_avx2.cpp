@@ -100,10 +100,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i LaneByLane(__m256i
 }
 
 // The cells that the front's slides along the row reach within the group
-// (right going down, by addition; left going up, by doubling steps), from
-// the front `fr`, the group passed before (`prev_f`) and the fill that runs
-// in (`fill_carry`, then the fill that runs on out of the group).
-template <bool kDown>
+// (right going down, by addition; left going up, by doubling steps, or with
+// kGfni by an addition on the bits reversed), from the front `fr`, the
+// group passed before (`prev_f`) and the fill that runs in (`fill_carry`,
+// then the fill that runs on out of the group).
+template <bool kDown, bool kGfni>
 __attribute__((target("avx2"), always_inline)) inline __m256i AlongRow(__m256i fr, __m256i prev_f, __m256i walk_row,
                                                                        std::uint64_t& fill_carry) {
   __m256i along;
@@ -124,7 +125,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i AlongRow(__m256i f
         _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi64(fr, 1), _mm256_slli_epi64(LanesDown(fr, prev_f), 63)),
                         InLane3(fill_carry << 63)),
         walk_row);
-    along = FillDown4(seeds, walk_row);
+    along = kGfni ? FillDown4Gfni(seeds, walk_row) : FillDown4(seeds, walk_row);
     // A fill that ran to the bottom of lane 1, 2 or 3 goes on in the lane below.
     if ((_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63))) & 14) != 0) {
       along = LaneByLane<false>(along, walk_row, fr);
@@ -159,8 +160,9 @@ __attribute__((target("avx2"), always_inline)) inline void MarkSwept(RowWork& r,
 
 }  // namespace
 
-template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
+template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront, bool kGfni>
 __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWave& next_wave) {
+  static_assert(!kGfni || (!kDown && kInFront), "GFNI serves the left fill, of rows of the front going up");
   // The diagonal slides' axes: their slots among the '#' words.
   constexpr int kToHigh = kAxisToHigh<kDown>, kToLow = kAxisToLow<kDown>;
   // Short names, by the three kinds of slide of the pass (v vertical, h
@@ -246,7 +248,7 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     }
     __m256i along = zero;
     if constexpr (kInFront) {
-      along = AlongRow<kDown>(fr, prev_f, walk_row, fill_carry);
+      along = AlongRow<kDown, kGfni>(fr, prev_f, walk_row, fill_carry);
       prev_f = fr;
     }
     if constexpr (kHasHash) MarkSwept<kS, kToHigh, kToLow>(r, w0, h, vv, vh, vl, along, hash_slots);
@@ -278,6 +280,10 @@ template RowGain SweepRowAvx2<false, true, true, true>(const RowSweep&, NextWave
 template RowGain SweepRowAvx2<false, true, true, false>(const RowSweep&, NextWave&);
 template RowGain SweepRowAvx2<false, true, false, true>(const RowSweep&, NextWave&);
 template RowGain SweepRowAvx2<false, true, false, false>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, false, true, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, false, false, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, true, true, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx2<false, true, false, true, true>(const RowSweep&, NextWave&);
 #endif
 
 }  // namespace kordavin::internal

@@ -22,7 +22,9 @@
 namespace kordavin::internal {
 
 #ifdef KORDAVIN_X86
-template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
+// kGfni: the left fill by GFNI (kernels/fills.h), for the rows of the front
+// going up (!kDown, kInFront), on a processor with GFNI only.
+template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront, bool kGfni = false>
 __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWave& next_wave);
 #endif
 

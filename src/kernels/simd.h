@@ -46,6 +46,17 @@ inline bool HasAvx512() {
 #endif
 }
 
+// True where the processor has GFNI, whose affine byte transform reverses
+// the bits of each byte in one instruction (asked once).
+inline bool HasGfni() {
+#ifdef KORDAVIN_X86
+  static const bool has = __builtin_cpu_supports("gfni");
+  return has;
+#else
+  return false;
+#endif
+}
+
 // A short wait inside a spin loop (a pause where the processor has one).
 inline void SpinPause() {
 #ifdef KORDAVIN_X86

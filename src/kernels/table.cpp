@@ -48,6 +48,18 @@ constexpr Kernels kPortableKernels{KernelSet::kPortable, kSetNames[0], WordLengt
 #ifdef KORDAVIN_X86
 constexpr Kernels kAvx2Kernels{KernelSet::kAvx2, kSetNames[1], WordLengthSse2, ClassifyAvx2,
                                KORDAVIN_ROWS(SweepRowAvx2)};
+// On a processor with GFNI, the AVX2 set's rows of the front going up take
+// the left fill by GFNI (kernels/fills.h): the whole search on random 0.5 at
+// 10^8 cells 0.97 of its time (docs/design.md). The set keeps its name: it
+// differs in one instruction's use, not in what a user would ask for.
+constexpr Kernels WithGfniLeftFill(Kernels kernels) {
+  kernels.row[0][0][0][1] = SweepRowAvx2<false, false, false, true, true>;
+  kernels.row[0][0][1][1] = SweepRowAvx2<false, false, true, true, true>;
+  kernels.row[0][1][0][1] = SweepRowAvx2<false, true, false, true, true>;
+  kernels.row[0][1][1][1] = SweepRowAvx2<false, true, true, true, true>;
+  return kernels;
+}
+constexpr Kernels kAvx2GfniKernels = WithGfniLeftFill(kAvx2Kernels);
 // The reader's kernels are AVX2's: reading is bound by memory, not width.
 constexpr Kernels kAvx512Kernels{KernelSet::kAvx512, kSetNames[2], WordLengthSse2, ClassifyAvx2,
                                  KORDAVIN_ROWS(SweepRowAvx512)};
@@ -58,7 +70,7 @@ constexpr Kernels kAvx512Kernels{KernelSet::kAvx512, kSetNames[2], WordLengthSse
 const Kernels* Best() {
   const Kernels* best = &kPortableKernels;
 #ifdef KORDAVIN_X86
-  if (HasAvx2()) best = &kAvx2Kernels;
+  if (HasAvx2()) best = KernelsFor(KernelSet::kAvx2);
 #endif
   return best;
 }
@@ -80,7 +92,7 @@ const Kernels* KernelsFor(KernelSet set) {
       return &kPortableKernels;
     case KernelSet::kAvx2:
 #ifdef KORDAVIN_X86
-      if (HasAvx2()) return &kAvx2Kernels;
+      if (HasAvx2()) return HasGfni() ? &kAvx2GfniKernels : &kAvx2Kernels;
 #endif
       return nullptr;
     case KernelSet::kAvx512:
@@ -89,6 +101,13 @@ const Kernels* KernelsFor(KernelSet set) {
 #endif
       return nullptr;
   }
+  return nullptr;
+}
+
+const Kernels* Avx2KernelsWithoutGfni() {
+#ifdef KORDAVIN_X86
+  if (HasAvx2()) return &kAvx2Kernels;
+#endif
   return nullptr;
 }
 

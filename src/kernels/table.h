@@ -51,8 +51,12 @@ struct Kernels {
 };
 
 const Kernels& ActiveKernels();
-// The set `set`, or null where this processor cannot run it.
+// The set `set`, or null where this processor cannot run it. kAvx2 on a
+// processor with GFNI fills along the row going up by GFNI (kernels/fills.h).
 const Kernels* KernelsFor(KernelSet set);
+// The AVX2 set as a processor without GFNI has it, for its tests on any
+// processor with AVX2; null without AVX2.
+const Kernels* Avx2KernelsWithoutGfni();
 // Every set this processor can run, kPortable first.
 std::vector<KernelSet> RunnableKernelSets();
 // The set ActiveKernels() starts with: the best this processor has.
