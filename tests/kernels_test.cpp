@@ -62,29 +62,55 @@ TEST(Kernels, FillsMatchACellByCellWalk) {
 }
 
 #ifdef KORDAVIN_X86
-// FillDown4 (or, kGfni, FillDown4Gfni) of four lanes.
-template <bool kGfni>
-__attribute__((target("avx2"))) void FillDown4Lanes(const std::uint64_t (&g)[4], const std::uint64_t (&p)[4],
-                                                    std::uint64_t (&out)[4]) {
+// The vector fills of four lanes, by which: FillDown4, FillUpAcross4 and
+// FillDownAcross4Gfni.
+enum class VectorFill { kDownEachLane, kUpAcross, kDownAcrossGfni };
+
+template <VectorFill kFill>
+__attribute__((target("avx2"))) void FillLanes(const std::uint64_t (&g)[4], const std::uint64_t (&p)[4],
+                                               std::uint64_t (&out)[4]) {
   const __m256i seeds = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g));
   const __m256i open = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), kGfni ? FillDown4Gfni(seeds, open) : FillDown4(seeds, open));
+  __m256i r;
+  if constexpr (kFill == VectorFill::kDownEachLane) r = FillDown4(seeds, open);
+  if constexpr (kFill == VectorFill::kUpAcross) r = FillUpAcross4(seeds, open);
+  if constexpr (kFill == VectorFill::kDownAcrossGfni) r = FillDownAcross4Gfni(seeds, open);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
 }
 
-// The vector fill against FillDown in each lane, on random words; seeds
-// within the open cells for FillDown4Gfni, whose contract asks for that.
-template <bool kGfni>
-void ExpectFillDown4Lanes(std::uint64_t seed) {
+// From each seed of the 256 bits (lane 0 lowest), walk towards lower (or
+// higher) bits while the cell is open.
+void WalkFill256(const std::uint64_t (&seeds)[4], const std::uint64_t (&open)[4], bool down, std::uint64_t (&out)[4]) {
+  auto bit = [](const std::uint64_t(&w)[4], int k) { return (w[k >> 6] >> (k & 63) & 1) != 0; };
+  for (int lane = 0; lane < 4; ++lane) out[lane] = seeds[lane];
+  for (int k = 0; k < 256; ++k) {
+    if (!bit(seeds, k)) continue;
+    for (int j = down ? k - 1 : k + 1; j >= 0 && j < 256 && bit(open, j); j += down ? -1 : 1)
+      out[j >> 6] |= std::uint64_t{1} << (j & 63);
+  }
+}
+
+// The vector fill against the walk, on random words: dense open words, so
+// that fills run across lanes, and now and then a lane all open, which a
+// fill crosses whole. Seeds within the open cells, as the rows give them.
+template <VectorFill kFill>
+void ExpectVectorFill(std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   for (int round = 0; round < 50000; ++round) {
-    std::uint64_t g[4], p[4], out[4];
+    std::uint64_t g[4], p[4], out[4], want[4];
     for (int lane = 0; lane < 4; ++lane) {
-      p[lane] = RandomWord(rng, 1 + (round + 2 * lane) % 8);
-      g[lane] = RandomWord(rng, 1 + (round + lane) % 3) & (kGfni ? p[lane] : ~std::uint64_t{0});
+      p[lane] = rng() % 5 == 0 ? ~std::uint64_t{0} : RandomWord(rng, 1 + (round + 2 * lane) % 8);
+      g[lane] = RandomWord(rng, 1 + (round + lane) % 3) & p[lane];
+      if (rng() % 3 == 0) g[lane] = 0;
     }
-    FillDown4Lanes<kGfni>(g, p, out);
+    FillLanes<kFill>(g, p, out);
+    if (kFill == VectorFill::kDownEachLane) {
+      for (int lane = 0; lane < 4; ++lane) want[lane] = FillDown(g[lane], p[lane]);
+    } else {
+      WalkFill256(g, p, kFill == VectorFill::kDownAcrossGfni, want);
+    }
     for (int lane = 0; lane < 4; ++lane) {
-      ASSERT_EQ(out[lane], FillDown(g[lane], p[lane])) << "seed " << seed << " round " << round << " lane " << lane;
+      ASSERT_EQ(out[lane], want[lane]) << "seed " << seed << " round " << round << " lane " << lane;
     }
   }
 }
@@ -93,16 +119,25 @@ void ExpectFillDown4Lanes(std::uint64_t seed) {
 TEST(Kernels, FillDown4IsFillDownInEachLane) {
 #ifdef KORDAVIN_X86
   if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
-  ExpectFillDown4Lanes<false>(19);
+  ExpectVectorFill<VectorFill::kDownEachLane>(19);
 #else
   GTEST_SKIP() << "not built for x86-64";
 #endif
 }
 
-TEST(Kernels, FillDown4GfniIsFillDownInEachLane) {
+TEST(Kernels, FillUpAcross4FillsThe256Bits) {
+#ifdef KORDAVIN_X86
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  ExpectVectorFill<VectorFill::kUpAcross>(41);
+#else
+  GTEST_SKIP() << "not built for x86-64";
+#endif
+}
+
+TEST(Kernels, FillDownAcross4GfniFillsThe256Bits) {
 #ifdef KORDAVIN_X86
   if (!HasAvx2() || !HasGfni()) GTEST_SKIP() << "no AVX2 and GFNI on this processor";
-  ExpectFillDown4Lanes<true>(37);
+  ExpectVectorFill<VectorFill::kDownAcrossGfni>(37);
 #else
   GTEST_SKIP() << "not built for x86-64";
 #endif

@@ -8,13 +8,17 @@
 //                    from s towards higher bits (one addition: a seed runs
 //                    up through a run of p as a carry does);
 //   FillDown4        FillDown in each of four 64-bit lanes (AVX2);
-//   FillDown4Gfni    the same for seeds within p, by FillUp on the lanes'
-//                    bits reversed (GFNI; only where HasGfni());
-//   CarryFillUp/Down a vector fill carried on across its lanes.
-// Time: six doubling steps, one addition; FillDown4Gfni three reversals
-// (two instructions each) and one addition, where the doubling steps are
-// 30 instructions in a chain of 18. Tested against a cell-by-cell walk, and
-// FillDown4 and FillDown4Gfni against FillDown, in tests/kernels_test.cpp.
+//   FillUpAcross4    FillUp of four lanes as one 256-bit word (AVX2);
+//   FillDownAcross4Gfni  FillDown of four lanes as one 256-bit word, for
+//                    seeds within p, by FillUpAcross4 on the bits reversed
+//                    (AVX2 and GFNI; only where HasGfni());
+//   CarryFillUp/Down a vector fill carried on across its lanes, lane by lane.
+// Time: six doubling steps, one addition; the 256-bit fills one addition
+// and, where a fill runs out of a lane, a few instructions more, and
+// FillDownAcross4Gfni three reversals (three instructions each), where the
+// doubling steps are 30 instructions in a chain of 18. Tested against a
+// cell-by-cell walk, FillDown4 against FillDown and the 256-bit fills
+// against a walk over the 256 bits, in tests/kernels_test.cpp.
 #pragma once
 
 #include <cstdint>
@@ -81,11 +85,65 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ReverseLaneBits(__
                                                 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
   return _mm256_shuffle_epi8(bytes, reverse_bytes);
 }
-// FillDown4(g, p) for g within p: going down a lane is going up its bits
-// reversed, where one addition fills (FillUp).
-__attribute__((target("avx2"), always_inline)) inline __m256i FillDown4Gfni(__m256i g, __m256i p) {
+// The lanes that a carry enters, as a 4-bit mask (bit k: lane k), from the
+// lanes whose addition made one (`made`, into the lane above) and those whose
+// sum is all ones (`passes`: a carry that enters goes on out): a lane
+// receives one from the lane below that made one, or from below through
+// lanes that pass it, which adding `made`, moved up a lane, to `passes`
+// finds as one 4-bit addition does.
+inline unsigned CarriesInto(unsigned made, unsigned passes) { return ((made << 1) + passes) ^ passes; }
+// The same with the lanes in the other order (a carry into the lane below).
+inline unsigned CarriesIntoBelow(unsigned made, unsigned passes) {
+  static constexpr std::uint8_t kReverse[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+  return kReverse[CarriesInto(kReverse[made], kReverse[passes]) & 15u];
+}
+
+// Adds 1 to each lane of `sum` whose bit is set in `lanes` (bits 0 to 3).
+__attribute__((target("avx2"), always_inline)) inline __m256i AddOneIn(__m256i sum, unsigned lanes) {
+  const __m256i lane_bits = _mm256_set_epi64x(8, 4, 2, 1);
+  const __m256i chosen =
+      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(lanes)), lane_bits), lane_bits);
+  return _mm256_sub_epi64(sum, chosen);
+}
+
+// FillUp of the four lanes as one 256-bit word (lane 0 lowest), for seeds
+// s within p: a fill that runs out of the top of a lane goes on from the
+// bottom of the one above, as one addition carries. The lanes' own
+// additions first; then, where some lane's fill ran out of its top (rare on
+// most rows), their carries into the lanes above (CarriesInto: a lane
+// whose sum is all ones had p all ones and no seed, and passes a carry on).
+__attribute__((target("avx2"), always_inline)) inline __m256i FillUpAcross4(__m256i s, __m256i p) {
+  __m256i sum = _mm256_add_epi64(p, s);
+  __m256i along = _mm256_or_si256(_mm256_andnot_si256(sum, p), s);
+  // A lane's fill reached its top exactly where its addition carried out.
+  const unsigned made = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(along))) & 7u;
+  if (made != 0) {
+    const auto passes =
+        static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(sum, _mm256_set1_epi64x(-1)))));
+    sum = AddOneIn(sum, CarriesInto(made, passes) & 14u);
+    along = _mm256_or_si256(_mm256_andnot_si256(sum, p), s);
+  }
+  return along;
+}
+
+// FillDown of the four lanes as one 256-bit word, for seeds g within p: a
+// fill that runs out of the bottom of a lane goes on from the top of the
+// one below. Going down a lane is going up its bits reversed, where one
+// addition fills; the carries then run down the lanes. Only where
+// HasGfni().
+__attribute__((target("avx2"), always_inline)) inline __m256i FillDownAcross4Gfni(__m256i g, __m256i p) {
   const __m256i rg = ReverseLaneBits(g), rp = ReverseLaneBits(p);
-  return ReverseLaneBits(_mm256_or_si256(_mm256_andnot_si256(_mm256_add_epi64(rp, rg), rp), rg));
+  __m256i sum = _mm256_add_epi64(rp, rg);
+  __m256i along = _mm256_or_si256(_mm256_andnot_si256(sum, rp), rg);
+  // Lanes 1 to 3 whose fill reached their bottom (their reversed top).
+  const unsigned made = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(along))) & 14u;
+  if (made != 0) {
+    const auto passes =
+        static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(sum, _mm256_set1_epi64x(-1)))));
+    sum = AddOneIn(sum, CarriesIntoBelow(made, passes) & 7u);
+    along = _mm256_or_si256(_mm256_andnot_si256(sum, rp), rg);
+  }
+  return ReverseLaneBits(along);
 }
 #endif
 

@@ -2,8 +2,10 @@
 //
 // Within a group the slides are carried by shifts across the four lanes;
 // words past the row (in the last group) are masked off. A fill along the
-// row that runs out of a lane is completed lane by lane in scalar code
-// (rare: the fill must reach the lane's last cell).
+// row that runs out of a lane goes on in the next by the carries of an
+// addition over the group's 256 bits (kernels/fills.h); without GFNI, the
+// fill to the left is completed lane by lane in scalar code (rare: the fill
+// must reach the lane's last cell).
 #include "kernels/row_avx2.h"
 
 #include <algorithm>
@@ -82,53 +84,52 @@ __attribute__((target("avx2"), always_inline)) inline void MoveDiagonals(__m256i
   }
 }
 
-// A fill along the row that ran to a lane's edge, carried on lane by lane
-// in scalar code (kernels/fills.h): up the lanes (kUp, the right fill) or
-// down them.
-template <bool kUp>
-__attribute__((target("avx2"), always_inline)) inline __m256i LaneByLane(__m256i along, __m256i walk_row, __m256i fr) {
+// A fill along the row to the left that ran to the bottom of a lane,
+// carried on down the lanes in scalar code (kernels/fills.h).
+__attribute__((target("avx2"), always_inline)) inline __m256i LeftFillLaneByLane(__m256i along, __m256i walk_row,
+                                                                                 __m256i fr) {
   alignas(32) std::uint64_t a[4], p[4], f[4];
   _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
   _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
   _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
-  if constexpr (kUp) {
-    CarryFillUp(a, p, f, 4);
-  } else {
-    CarryFillDown(a, p, f, 3);
-  }
+  CarryFillDown(a, p, f, 3);
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
 }
 
-// The cells that the front's slides along the row reach within the group
-// (right going down, by addition; left going up, by doubling steps, or with
-// kGfni by an addition on the bits reversed), from the front `fr`, the
-// group passed before (`prev_f`) and the fill that runs in (`fill_carry`,
-// then the fill that runs on out of the group).
+// The cells that the front's slides along the row reach within the group,
+// from the front `fr`, the group passed before (`prev_f`) and the fill that
+// runs in (`fill_carry`, then the fill that runs on out of the group): to
+// the right going down, by one addition over the group's 256 bits; to the
+// left going up, with kGfni by the same on the bits reversed, else by
+// doubling steps in each lane and, where a fill ran to the bottom of a
+// lane, lane by lane. Carried across the lanes in vector code rather than
+// lane by lane (where the scalar lanes' stores, read back as one vector,
+// wait), the rooms family's search took 0.92 of its time at 10^8 cells,
+// the random ones within 1% of theirs (docs/design.md).
 template <bool kDown, bool kGfni>
 __attribute__((target("avx2"), always_inline)) inline __m256i AlongRow(__m256i fr, __m256i prev_f, __m256i walk_row,
                                                                        std::uint64_t& fill_carry) {
   __m256i along;
-  if constexpr (kDown) {  // right: seeds from the cell below, by addition
+  if constexpr (kDown) {  // right: seeds from the cell below
     const __m256i seeds = _mm256_and_si256(
         _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi64(fr, 1), _mm256_srli_epi64(LanesUp(prev_f, fr), 63)),
                         InLane0(fill_carry)),
         walk_row);
-    const __m256i sum = _mm256_add_epi64(walk_row, seeds);
-    along = _mm256_or_si256(_mm256_andnot_si256(sum, walk_row), seeds);
-    // A fill that ran to the top of lane 0, 1 or 2 goes on in the lane above.
-    if ((_mm256_movemask_pd(_mm256_castsi256_pd(along)) & 7) != 0) {
-      along = LaneByLane<true>(along, walk_row, fr);
-    }
+    along = FillUpAcross4(seeds, walk_row);
     fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 3)) >> 63;
-  } else {  // left: seeds from the cell above, by doubling steps
+  } else {  // left: seeds from the cell above
     const __m256i seeds = _mm256_and_si256(
         _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi64(fr, 1), _mm256_slli_epi64(LanesDown(fr, prev_f), 63)),
                         InLane3(fill_carry << 63)),
         walk_row);
-    along = kGfni ? FillDown4Gfni(seeds, walk_row) : FillDown4(seeds, walk_row);
-    // A fill that ran to the bottom of lane 1, 2 or 3 goes on in the lane below.
-    if ((_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63))) & 14) != 0) {
-      along = LaneByLane<false>(along, walk_row, fr);
+    if constexpr (kGfni) {
+      along = FillDownAcross4Gfni(seeds, walk_row);
+    } else {
+      along = FillDown4(seeds, walk_row);
+      // A fill that ran to the bottom of lane 1, 2 or 3 goes on in the lane below.
+      if ((_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63))) & 14) != 0) {
+        along = LeftFillLaneByLane(along, walk_row, fr);
+      }
     }
     fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 0)) & 1;
   }
