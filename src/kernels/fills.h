@@ -106,24 +106,34 @@ __attribute__((target("avx2"), always_inline)) inline __m256i AddOneIn(__m256i s
   return _mm256_sub_epi64(sum, chosen);
 }
 
-// FillUp of the four lanes as one 256-bit word (lane 0 lowest), for seeds
-// s within p: a fill that runs out of the top of a lane goes on from the
-// bottom of the one above, as one addition carries. The lanes' own
-// additions first; then, where some lane's fill ran out of its top (rare on
-// most rows), their carries into the lanes above (CarriesInto: a lane
-// whose sum is all ones had p all ones and no seed, and passes a carry on).
-__attribute__((target("avx2"), always_inline)) inline __m256i FillUpAcross4(__m256i s, __m256i p) {
+// FillUp in each lane, for seeds s within p, then carried on across the
+// lanes: up them (kUpTheLanes: out of a lane's top into the bottom of the
+// lane above) or down them (into the bottom of the lane below). A lane's
+// fill reached its top exactly where its addition carried out; where one
+// did (rare on most rows), each lane that a carry enters (CarriesInto: a
+// lane whose sum is all ones had p all ones and no seed, and passes a
+// carry on) adds it and fills again.
+template <bool kUpTheLanes>
+__attribute__((target("avx2"), always_inline)) inline __m256i FillUpCarried(__m256i s, __m256i p) {
+  constexpr unsigned kOut = kUpTheLanes ? 7u : 14u;  // the lanes with a lane to carry into
   __m256i sum = _mm256_add_epi64(p, s);
   __m256i along = _mm256_or_si256(_mm256_andnot_si256(sum, p), s);
-  // A lane's fill reached its top exactly where its addition carried out.
-  const unsigned made = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(along))) & 7u;
+  const unsigned made = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(along))) & kOut;
   if (made != 0) {
     const auto passes =
         static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(sum, _mm256_set1_epi64x(-1)))));
-    sum = AddOneIn(sum, CarriesInto(made, passes) & 14u);
+    const unsigned into = kUpTheLanes ? CarriesInto(made, passes) & 14u : CarriesIntoBelow(made, passes) & 7u;
+    sum = AddOneIn(sum, into);
     along = _mm256_or_si256(_mm256_andnot_si256(sum, p), s);
   }
   return along;
+}
+
+// FillUp of the four lanes as one 256-bit word (lane 0 lowest), for seeds
+// s within p: a fill that runs out of the top of a lane goes on from the
+// bottom of the one above, as one addition carries.
+__attribute__((target("avx2"), always_inline)) inline __m256i FillUpAcross4(__m256i s, __m256i p) {
+  return FillUpCarried<true>(s, p);
 }
 
 // FillDown of the four lanes as one 256-bit word, for seeds g within p: a
@@ -132,18 +142,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i FillUpAcross4(__m2
 // addition fills; the carries then run down the lanes. Only where
 // HasGfni().
 __attribute__((target("avx2"), always_inline)) inline __m256i FillDownAcross4Gfni(__m256i g, __m256i p) {
-  const __m256i rg = ReverseLaneBits(g), rp = ReverseLaneBits(p);
-  __m256i sum = _mm256_add_epi64(rp, rg);
-  __m256i along = _mm256_or_si256(_mm256_andnot_si256(sum, rp), rg);
-  // Lanes 1 to 3 whose fill reached their bottom (their reversed top).
-  const unsigned made = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(along))) & 14u;
-  if (made != 0) {
-    const auto passes =
-        static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(sum, _mm256_set1_epi64x(-1)))));
-    sum = AddOneIn(sum, CarriesIntoBelow(made, passes) & 7u);
-    along = _mm256_or_si256(_mm256_andnot_si256(sum, rp), rg);
-  }
-  return ReverseLaneBits(along);
+  return ReverseLaneBits(FillUpCarried<false>(ReverseLaneBits(g), ReverseLaneBits(p)));
 }
 #endif
 
