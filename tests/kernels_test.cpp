@@ -92,7 +92,7 @@ void WalkFill256(const std::uint64_t (&seeds)[4], const std::uint64_t (&open)[4]
 
 // The vector fill against the walk, on random words: dense open words, so
 // that fills run across lanes, and now and then a lane all open, which a
-// fill crosses whole. Seeds within the open cells, as the rows give them.
+// fill crosses whole.
 template <VectorFill kFill>
 void ExpectVectorFill(std::uint64_t seed) {
   std::mt19937_64 rng(seed);
@@ -100,7 +100,9 @@ void ExpectVectorFill(std::uint64_t seed) {
     std::uint64_t g[4], p[4], out[4], want[4];
     for (int lane = 0; lane < 4; ++lane) {
       p[lane] = rng() % 5 == 0 ? ~std::uint64_t{0} : RandomWord(rng, 1 + (round + 2 * lane) % 8);
-      g[lane] = RandomWord(rng, 1 + (round + lane) % 3) & p[lane];
+      // FillDown4 takes seeds anywhere; the 256-bit fills, within p.
+      g[lane] =
+          RandomWord(rng, 1 + (round + lane) % 3) & (kFill == VectorFill::kDownEachLane ? ~std::uint64_t{0} : p[lane]);
       if (rng() % 3 == 0) g[lane] = 0;
     }
     FillLanes<kFill>(g, p, out);

@@ -15,7 +15,7 @@
 //   CarryFillUp/Down a vector fill carried on across its lanes, lane by lane.
 // Time: six doubling steps, one addition; the 256-bit fills one addition
 // and, where a fill runs out of a lane, a few instructions more, and
-// FillDownAcross4Gfni three reversals (three instructions each), where the
+// FillDownAcross4Gfni three reversals (two instructions each), where the
 // doubling steps are 30 instructions in a chain of 18. Tested against a
 // cell-by-cell walk, FillDown4 against FillDown and the 256-bit fills
 // against a walk over the 256 bits, in tests/kernels_test.cpp.
