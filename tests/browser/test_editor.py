@@ -90,6 +90,16 @@ class Editor(Page):
             time.sleep(0.025)
         raise AssertionError("no solve: " + self.status())
 
+    def loaded(self, title):
+        """Waits for a file's grid, read in the worker, to be on screen (the
+        title says `title`), then for its solve. Until it is, the status
+        still says the last grid's solve."""
+        for _ in range(400):
+            if self.driver.find_element(By.ID, "title").text == title:
+                return self.settled()
+            time.sleep(0.025)
+        raise AssertionError("not loaded: " + self.driver.find_element(By.ID, "title").text)
+
 
 def check_against_the_program(page, folder, what):
     rows = page.rows()
@@ -231,9 +241,8 @@ def test_a_picked_and_a_dropped_file_load(editor, folder):
     rows = ["0000#", "10101", "00000"]
     path = write_grid(folder, "picked.in", rows)
     editor.driver.find_element(By.ID, "file").send_keys(path)
-    editor.settled()
+    editor.loaded("picked.in: 3 x 5")
     assert editor.rows() == rows
-    assert editor.driver.find_element(By.ID, "title").text == "picked.in: 3 x 5"
     check_against_the_program(editor, folder, "picked")
     drop = ("const [text, name] = arguments; const data = new DataTransfer();"
             "data.items.add(new File([text], name));"
@@ -241,9 +250,8 @@ def test_a_picked_and_a_dropped_file_load(editor, folder):
             " cancelable: true}));")
     dropped = ["000", "0#0", "000", "010"]
     editor.driver.execute_script(drop, grid_text(dropped), "dropped.in")
-    editor.settled()
+    editor.loaded("dropped.in: 4 x 3")
     assert editor.rows() == dropped
-    assert editor.driver.find_element(By.ID, "title").text == "dropped.in: 4 x 3"
     editor.driver.execute_script(drop, "4 3\n000\n", "bad.in")
     for _ in range(200):
         if editor.status().startswith("bad.in"):
