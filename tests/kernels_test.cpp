@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -62,9 +63,9 @@ TEST(Kernels, FillsMatchACellByCellWalk) {
 }
 
 #ifdef KORDAVIN_X86
-// The vector fills of four lanes, by which: FillDown4, FillUpAcross4 and
-// FillDownAcross4Gfni.
-enum class VectorFill { kDownEachLane, kUpAcross, kDownAcrossGfni };
+// The vector fills of four lanes, by which: FillDown4, FillUpAcross4,
+// FillDownAcross4 and FillDownAcross4Gfni.
+enum class VectorFill { kDownEachLane, kUpAcross, kDownAcross, kDownAcrossGfni };
 
 template <VectorFill kFill>
 __attribute__((target("avx2"))) void FillLanes(const std::uint64_t (&g)[4], const std::uint64_t (&p)[4],
@@ -74,8 +75,16 @@ __attribute__((target("avx2"))) void FillLanes(const std::uint64_t (&g)[4], cons
   __m256i r;
   if constexpr (kFill == VectorFill::kDownEachLane) r = FillDown4(seeds, open);
   if constexpr (kFill == VectorFill::kUpAcross) r = FillUpAcross4(seeds, open);
+  if constexpr (kFill == VectorFill::kDownAcross) r = FillDownAcross4(seeds, open);
   if constexpr (kFill == VectorFill::kDownAcrossGfni) r = FillDownAcross4Gfni(seeds, open);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
+}
+
+// Four lanes in hexadecimal, lane 0 first, for a failure's message.
+std::string HexLanes(const std::uint64_t (&w)[4]) {
+  std::ostringstream out;
+  out << std::hex << w[0] << " " << w[1] << " " << w[2] << " " << w[3];
+  return out.str();
 }
 
 // From each seed of the 256 bits (lane 0 lowest), walk towards lower (or
@@ -109,10 +118,11 @@ void ExpectVectorFill(std::uint64_t seed) {
     if (kFill == VectorFill::kDownEachLane) {
       for (int lane = 0; lane < 4; ++lane) want[lane] = FillDown(g[lane], p[lane]);
     } else {
-      WalkFill256(g, p, kFill == VectorFill::kDownAcrossGfni, want);
+      WalkFill256(g, p, kFill != VectorFill::kUpAcross, want);
     }
     for (int lane = 0; lane < 4; ++lane) {
-      ASSERT_EQ(out[lane], want[lane]) << "seed " << seed << " round " << round << " lane " << lane;
+      ASSERT_EQ(out[lane], want[lane]) << "seed " << seed << " round " << round << " lane " << lane << ", seeds "
+                                       << HexLanes(g) << ", open " << HexLanes(p);
     }
   }
 }
@@ -131,6 +141,15 @@ TEST(Kernels, FillUpAcross4FillsThe256Bits) {
 #ifdef KORDAVIN_X86
   if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
   ExpectVectorFill<VectorFill::kUpAcross>(41);
+#else
+  GTEST_SKIP() << "not built for x86-64";
+#endif
+}
+
+TEST(Kernels, FillDownAcross4FillsThe256Bits) {
+#ifdef KORDAVIN_X86
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  ExpectVectorFill<VectorFill::kDownAcross>(43);
 #else
   GTEST_SKIP() << "not built for x86-64";
 #endif

@@ -9,9 +9,10 @@
 //                    up through a run of p as a carry does);
 //   FillDown4        FillDown in each of four 64-bit lanes (AVX2);
 //   FillUpAcross4    FillUp of four lanes as one 256-bit word (AVX2);
-//   FillDownAcross4Gfni  FillDown of four lanes as one 256-bit word, for
-//                    seeds within p, by FillUpAcross4 on the bits reversed
-//                    (AVX2 and GFNI; only where HasGfni());
+//   FillDownAcross4  FillDown of four lanes as one 256-bit word, for seeds
+//                    within p (AVX2), and FillDownAcross4Gfni the same by
+//                    FillUp on the bits reversed (AVX2 and GFNI; only where
+//                    HasGfni());
 //   CarryFillUp/Down a vector fill carried on across its lanes, lane by lane.
 // Time: six doubling steps, one addition; the 256-bit fills one addition
 // and, where a fill runs out of a lane, a few instructions more, and
@@ -86,11 +87,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ReverseLaneBits(__
   return _mm256_shuffle_epi8(bytes, reverse_bytes);
 }
 // The lanes that a carry enters, as a 4-bit mask (bit k: lane k), from the
-// lanes whose addition made one (`made`, into the lane above) and those whose
-// sum is all ones (`passes`: a carry that enters goes on out): a lane
-// receives one from the lane below that made one, or from below through
-// lanes that pass it, which adding `made`, moved up a lane, to `passes`
-// finds as one 4-bit addition does.
+// lanes that made one of their own (`made`, into the lane above) and those,
+// none of them in `made`, that pass one on (`passes`: a carry that enters
+// goes on out): a lane receives one from the lane below that made one, or
+// from below through lanes that pass it, which adding `made`, moved up a
+// lane, to `passes` finds as one 4-bit addition does.
 inline unsigned CarriesInto(unsigned made, unsigned passes) { return ((made << 1) + passes) ^ passes; }
 // The same with the lanes in the other order (a carry into the lane below).
 inline unsigned CarriesIntoBelow(unsigned made, unsigned passes) {
@@ -98,12 +99,14 @@ inline unsigned CarriesIntoBelow(unsigned made, unsigned passes) {
   return kReverse[CarriesInto(kReverse[made], kReverse[passes]) & 15u];
 }
 
-// Adds 1 to each lane of `sum` whose bit is set in `lanes` (bits 0 to 3).
-__attribute__((target("avx2"), always_inline)) inline __m256i AddOneIn(__m256i sum, unsigned lanes) {
+// All ones in each lane whose bit is set in `lanes` (bits 0 to 3), else 0.
+__attribute__((target("avx2"), always_inline)) inline __m256i LaneMask(unsigned lanes) {
   const __m256i lane_bits = _mm256_set_epi64x(8, 4, 2, 1);
-  const __m256i chosen =
-      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(lanes)), lane_bits), lane_bits);
-  return _mm256_sub_epi64(sum, chosen);
+  return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(lanes)), lane_bits), lane_bits);
+}
+// Adds 1 to each lane of `sum` whose bit is set in `lanes`.
+__attribute__((target("avx2"), always_inline)) inline __m256i AddOneIn(__m256i sum, unsigned lanes) {
+  return _mm256_sub_epi64(sum, LaneMask(lanes));
 }
 
 // FillUp in each lane, for seeds s within p, then carried on across the
@@ -138,9 +141,27 @@ __attribute__((target("avx2"), always_inline)) inline __m256i FillUpAcross4(__m2
 
 // FillDown of the four lanes as one 256-bit word, for seeds g within p: a
 // fill that runs out of the bottom of a lane goes on from the top of the
-// one below. Going down a lane is going up its bits reversed, where one
-// addition fills; the carries then run down the lanes. Only where
-// HasGfni().
+// one below. By doubling steps in each lane; where a fill ran out of a
+// lane's bottom (rare on most rows), the lanes it enters (CarriesIntoBelow:
+// a lane all open passes it on) are filled again from their tops.
+__attribute__((target("avx2"), always_inline)) inline __m256i FillDownAcross4(__m256i g, __m256i p) {
+  __m256i along = FillDown4(g, p);
+  const auto made = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63)))) & 14u;
+  if (made != 0) {
+    // Lanes all open pass a carry on; those with a fill of their own made one.
+    const auto open_lanes =
+        static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(p, _mm256_set1_epi64x(-1)))));
+    const unsigned passes = open_lanes & ~made;
+    const __m256i tops = _mm256_and_si256(
+        _mm256_and_si256(LaneMask(CarriesIntoBelow(made, passes) & 7u), _mm256_set1_epi64x(INT64_MIN)), p);
+    along = _mm256_or_si256(along, FillDown4(tops, p));
+  }
+  return along;
+}
+
+// The same where the processor has GFNI: going down a lane is going up its
+// bits reversed, where one addition fills; the carries then run down the
+// lanes. Only where HasGfni().
 __attribute__((target("avx2"), always_inline)) inline __m256i FillDownAcross4Gfni(__m256i g, __m256i p) {
   return ReverseLaneBits(FillUpCarried<false>(ReverseLaneBits(g), ReverseLaneBits(p)));
 }

@@ -2,10 +2,10 @@
 //
 // Within a group the slides are carried by shifts across the four lanes;
 // words past the row (in the last group) are masked off. A fill along the
-// row that runs out of a lane goes on in the next by the carries of an
-// addition over the group's 256 bits (kernels/fills.h); without GFNI, the
-// fill to the left is completed lane by lane in scalar code (rare: the fill
-// must reach the lane's last cell).
+// row that runs out of a lane goes on in the next (rare: the fill must
+// reach the lane's last cell): by the carries of an addition over the
+// group's 256 bits, or, for the fill to the left without GFNI, by a second
+// fill from the tops of the lanes it enters (kernels/fills.h).
 #include "kernels/row_avx2.h"
 
 #include <algorithm>
@@ -84,28 +84,16 @@ __attribute__((target("avx2"), always_inline)) inline void MoveDiagonals(__m256i
   }
 }
 
-// A fill along the row to the left that ran to the bottom of a lane,
-// carried on down the lanes in scalar code (kernels/fills.h).
-__attribute__((target("avx2"), always_inline)) inline __m256i LeftFillLaneByLane(__m256i along, __m256i walk_row,
-                                                                                 __m256i fr) {
-  alignas(32) std::uint64_t a[4], p[4], f[4];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(a), along);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(p), walk_row);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(f), fr);
-  CarryFillDown(a, p, f, 3);
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
-}
-
 // The cells that the front's slides along the row reach within the group,
 // from the front `fr`, the group passed before (`prev_f`) and the fill that
 // runs in (`fill_carry`, then the fill that runs on out of the group): to
 // the right going down, by one addition over the group's 256 bits; to the
 // left going up, with kGfni by the same on the bits reversed, else by
-// doubling steps in each lane and, where a fill ran to the bottom of a
-// lane, lane by lane. Carried across the lanes in vector code rather than
-// lane by lane (where the scalar lanes' stores, read back as one vector,
-// wait), the rooms family's search took 0.92 of its time at 10^8 cells,
-// the random ones within 1% of theirs (docs/design.md).
+// doubling steps in each lane, carried on across the lanes. Carried across
+// the lanes in vector code rather than lane by lane (where the scalar
+// lanes' stores, read back as one vector, wait), the rooms family's search
+// took 0.92 of its time at 10^8 cells, the random ones within 1% of theirs
+// (docs/design.md).
 template <bool kDown, bool kGfni>
 __attribute__((target("avx2"), always_inline)) inline __m256i AlongRow(__m256i fr, __m256i prev_f, __m256i walk_row,
                                                                        std::uint64_t& fill_carry) {
@@ -122,15 +110,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i AlongRow(__m256i f
         _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi64(fr, 1), _mm256_slli_epi64(LanesDown(fr, prev_f), 63)),
                         InLane3(fill_carry << 63)),
         walk_row);
-    if constexpr (kGfni) {
-      along = FillDownAcross4Gfni(seeds, walk_row);
-    } else {
-      along = FillDown4(seeds, walk_row);
-      // A fill that ran to the bottom of lane 1, 2 or 3 goes on in the lane below.
-      if ((_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_slli_epi64(along, 63))) & 14) != 0) {
-        along = LeftFillLaneByLane(along, walk_row, fr);
-      }
-    }
+    along = kGfni ? FillDownAcross4Gfni(seeds, walk_row) : FillDownAcross4(seeds, walk_row);
     fill_carry = static_cast<std::uint64_t>(_mm256_extract_epi64(_mm256_or_si256(along, fr), 0)) & 1;
   }
   return along;
