@@ -1,11 +1,22 @@
 // kernels_test.cpp - each fast kernel against its plain twin, directly, on
 // random inputs: the fills along a row word against a cell-by-cell walk, the
-// AVX2 fill against the scalar one, the AVX2 row of a bit-row pass against
-// the scalar row at every row width up to several groups of four words, on
-// runs of groups as the pass visits them, with a fill running in or not and
-// with '#' cells and their swept bits or without; every kernel set's byte
-// classifier and word scan against the portable ones; and the table's
-// choice. AVX2 cases are skipped on processors without it.
+// vector fills of four and eight lanes against the scalar one or a walk over
+// their bits, the AVX2 and AVX-512 rows of a bit-row pass (with GFNI and
+// without) against the scalar row at every row width up to several groups
+// of four words, on runs of groups as the pass visits them, with a fill
+// running in or not and with '#' cells and their swept bits or without;
+// every kernel set's byte classifier and word scan against the portable
+// ones; and the table's choice. Vector cases are skipped on processors
+// without their instructions.
+// g++ 12 warns that the unmasked AVX-512 intrinsics' own placeholder
+// operand is (or may be) used uninitialised once they are inlined (GCC bug
+// 105593, fixed in 13), as kernels/row_avx512.cpp says: off here too, where
+// the 512-bit fills are inlined into their tests.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,13 +74,16 @@ TEST(Kernels, FillsMatchACellByCellWalk) {
 }
 
 #ifdef KORDAVIN_X86
-// The vector fills of four lanes, by which: FillDown4, FillUpAcross4,
-// FillDownAcross4 and FillDownAcross4Gfni.
+// The vector fills, by which: of four lanes FillDown4, FillUpAcross4,
+// FillDownAcross4 and FillDownAcross4Gfni; of eight lanes FillDown8,
+// FillUpAcross8, FillDownAcross8 and FillDownAcross8Gfni.
 enum class VectorFill { kDownEachLane, kUpAcross, kDownAcross, kDownAcrossGfni };
 
+// Up to eight lanes of words, lane 0 first.
+using Lanes = std::uint64_t[8];
+
 template <VectorFill kFill>
-__attribute__((target("avx2"))) void FillLanes(const std::uint64_t (&g)[4], const std::uint64_t (&p)[4],
-                                               std::uint64_t (&out)[4]) {
+__attribute__((target("avx2"))) void FillLanes4(const Lanes& g, const Lanes& p, Lanes& out) {
   const __m256i seeds = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g));
   const __m256i open = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   __m256i r;
@@ -80,49 +94,67 @@ __attribute__((target("avx2"))) void FillLanes(const std::uint64_t (&g)[4], cons
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
 }
 
-// Four lanes in hexadecimal, lane 0 first, for a failure's message.
-std::string HexLanes(const std::uint64_t (&w)[4]) {
+template <VectorFill kFill>
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) void FillLanes8(const Lanes& g, const Lanes& p,
+                                                                              Lanes& out) {
+  const __m512i seeds = _mm512_loadu_si512(g);
+  const __m512i open = _mm512_loadu_si512(p);
+  __m512i r;
+  if constexpr (kFill == VectorFill::kDownEachLane) r = FillDown8(seeds, open);
+  if constexpr (kFill == VectorFill::kUpAcross) r = FillUpAcross8(seeds, open);
+  if constexpr (kFill == VectorFill::kDownAcross) r = FillDownAcross8(seeds, open);
+  if constexpr (kFill == VectorFill::kDownAcrossGfni) r = FillDownAcross8Gfni(seeds, open);
+  _mm512_storeu_si512(out, r);
+}
+
+// The first `lanes` lanes in hexadecimal, lane 0 first, for a failure's message.
+std::string HexLanes(const Lanes& w, int lanes) {
   std::ostringstream out;
-  out << std::hex << w[0] << " " << w[1] << " " << w[2] << " " << w[3];
+  out << std::hex;
+  for (int lane = 0; lane < lanes; ++lane) out << (lane == 0 ? "" : " ") << w[lane];
   return out.str();
 }
 
-// From each seed of the 256 bits (lane 0 lowest), walk towards lower (or
-// higher) bits while the cell is open.
-void WalkFill256(const std::uint64_t (&seeds)[4], const std::uint64_t (&open)[4], bool down, std::uint64_t (&out)[4]) {
-  auto bit = [](const std::uint64_t(&w)[4], int k) { return (w[k >> 6] >> (k & 63) & 1) != 0; };
-  for (int lane = 0; lane < 4; ++lane) out[lane] = seeds[lane];
-  for (int k = 0; k < 256; ++k) {
+// From each seed of the 64 * `lanes` bits (lane 0 lowest), walk towards
+// lower (or higher) bits while the cell is open.
+void WalkFillLanes(const Lanes& seeds, const Lanes& open, int lanes, bool down, Lanes& out) {
+  auto bit = [](const Lanes& w, int k) { return (w[k >> 6] >> (k & 63) & 1) != 0; };
+  for (int lane = 0; lane < lanes; ++lane) out[lane] = seeds[lane];
+  for (int k = 0; k < 64 * lanes; ++k) {
     if (!bit(seeds, k)) continue;
-    for (int j = down ? k - 1 : k + 1; j >= 0 && j < 256 && bit(open, j); j += down ? -1 : 1)
+    for (int j = down ? k - 1 : k + 1; j >= 0 && j < 64 * lanes && bit(open, j); j += down ? -1 : 1)
       out[j >> 6] |= std::uint64_t{1} << (j & 63);
   }
 }
 
-// The vector fill against the walk, on random words: dense open words, so
-// that fills run across lanes, and now and then a lane all open, which a
-// fill crosses whole.
-template <VectorFill kFill>
+// The vector fill of kLanes lanes against the walk, on random words: dense
+// open words, so that fills run across lanes, and now and then a lane all
+// open, which a fill crosses whole (several in a row on eight lanes).
+template <VectorFill kFill, int kLanes>
 void ExpectVectorFill(std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   for (int round = 0; round < 50000; ++round) {
-    std::uint64_t g[4], p[4], out[4], want[4];
-    for (int lane = 0; lane < 4; ++lane) {
+    Lanes g{}, p{}, out{}, want{};
+    for (int lane = 0; lane < kLanes; ++lane) {
       p[lane] = rng() % 5 == 0 ? ~std::uint64_t{0} : RandomWord(rng, 1 + (round + 2 * lane) % 8);
-      // FillDown4 takes seeds anywhere; the 256-bit fills, within p.
+      // FillDown4 and FillDown8 take seeds anywhere; the fills across lanes, within p.
       g[lane] =
           RandomWord(rng, 1 + (round + lane) % 3) & (kFill == VectorFill::kDownEachLane ? ~std::uint64_t{0} : p[lane]);
       if (rng() % 3 == 0) g[lane] = 0;
     }
-    FillLanes<kFill>(g, p, out);
-    if (kFill == VectorFill::kDownEachLane) {
-      for (int lane = 0; lane < 4; ++lane) want[lane] = FillDown(g[lane], p[lane]);
+    if constexpr (kLanes == 4) {
+      FillLanes4<kFill>(g, p, out);
     } else {
-      WalkFill256(g, p, kFill != VectorFill::kUpAcross, want);
+      FillLanes8<kFill>(g, p, out);
     }
-    for (int lane = 0; lane < 4; ++lane) {
+    if (kFill == VectorFill::kDownEachLane) {
+      for (int lane = 0; lane < kLanes; ++lane) want[lane] = FillDown(g[lane], p[lane]);
+    } else {
+      WalkFillLanes(g, p, kLanes, kFill != VectorFill::kUpAcross, want);
+    }
+    for (int lane = 0; lane < kLanes; ++lane) {
       ASSERT_EQ(out[lane], want[lane]) << "seed " << seed << " round " << round << " lane " << lane << ", seeds "
-                                       << HexLanes(g) << ", open " << HexLanes(p);
+                                       << HexLanes(g, kLanes) << ", open " << HexLanes(p, kLanes);
     }
   }
 }
@@ -131,7 +163,7 @@ void ExpectVectorFill(std::uint64_t seed) {
 TEST(Kernels, FillDown4IsFillDownInEachLane) {
 #ifdef KORDAVIN_X86
   if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
-  ExpectVectorFill<VectorFill::kDownEachLane>(19);
+  ExpectVectorFill<VectorFill::kDownEachLane, 4>(19);
 #else
   GTEST_SKIP() << "not built for x86-64";
 #endif
@@ -140,7 +172,7 @@ TEST(Kernels, FillDown4IsFillDownInEachLane) {
 TEST(Kernels, FillUpAcross4FillsThe256Bits) {
 #ifdef KORDAVIN_X86
   if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
-  ExpectVectorFill<VectorFill::kUpAcross>(41);
+  ExpectVectorFill<VectorFill::kUpAcross, 4>(41);
 #else
   GTEST_SKIP() << "not built for x86-64";
 #endif
@@ -149,7 +181,7 @@ TEST(Kernels, FillUpAcross4FillsThe256Bits) {
 TEST(Kernels, FillDownAcross4FillsThe256Bits) {
 #ifdef KORDAVIN_X86
   if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
-  ExpectVectorFill<VectorFill::kDownAcross>(43);
+  ExpectVectorFill<VectorFill::kDownAcross, 4>(43);
 #else
   GTEST_SKIP() << "not built for x86-64";
 #endif
@@ -158,7 +190,21 @@ TEST(Kernels, FillDownAcross4FillsThe256Bits) {
 TEST(Kernels, FillDownAcross4GfniFillsThe256Bits) {
 #ifdef KORDAVIN_X86
   if (!HasAvx2() || !HasGfni()) GTEST_SKIP() << "no AVX2 and GFNI on this processor";
-  ExpectVectorFill<VectorFill::kDownAcrossGfni>(37);
+  ExpectVectorFill<VectorFill::kDownAcrossGfni, 4>(37);
+#else
+  GTEST_SKIP() << "not built for x86-64";
+#endif
+}
+
+// The 512-bit fills, as the AVX-512 row takes them.
+TEST(Kernels, FillsOfEightLanesFillThe512Bits) {
+#ifdef KORDAVIN_X86
+  if (!HasAvx512()) GTEST_SKIP() << "no AVX-512 (F, BW, DQ, VL) on this processor";
+  ExpectVectorFill<VectorFill::kDownEachLane, 8>(53);
+  ExpectVectorFill<VectorFill::kUpAcross, 8>(59);
+  ExpectVectorFill<VectorFill::kDownAcross, 8>(61);
+  if (!HasGfni()) GTEST_SKIP() << "no GFNI on this processor: FillDownAcross8Gfni not run";
+  ExpectVectorFill<VectorFill::kDownAcrossGfni, 8>(67);
 #else
   GTEST_SKIP() << "not built for x86-64";
 #endif
@@ -313,21 +359,26 @@ void ExpectSetMatchesTheScalarRow(const Kernels& set, std::uint64_t seed) {
   }
 }
 
-// The AVX2 set as this processor runs it (with GFNI where it has it), and
-// as a processor without GFNI does.
+// The vector sets as this processor runs them (with GFNI where it has it),
+// and as a processor without GFNI does.
 TEST(Kernels, Avx2RowMatchesTheScalarRow) {
   if (KernelsFor(KernelSet::kAvx2) == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
   ExpectSetMatchesTheScalarRow(*KernelsFor(KernelSet::kAvx2), 23);
 }
 
 TEST(Kernels, Avx2RowWithoutGfniMatchesTheScalarRow) {
-  if (Avx2KernelsWithoutGfni() == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
-  ExpectSetMatchesTheScalarRow(*Avx2KernelsWithoutGfni(), 31);
+  if (KernelsWithoutGfni(KernelSet::kAvx2) == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
+  ExpectSetMatchesTheScalarRow(*KernelsWithoutGfni(KernelSet::kAvx2), 31);
 }
 
 TEST(Kernels, Avx512RowMatchesTheScalarRow) {
   if (KernelsFor(KernelSet::kAvx512) == nullptr) GTEST_SKIP() << "no AVX-512 (F, BW, DQ, VL) on this processor";
   ExpectSetMatchesTheScalarRow(*KernelsFor(KernelSet::kAvx512), 29);
+}
+
+TEST(Kernels, Avx512RowWithoutGfniMatchesTheScalarRow) {
+  if (KernelsWithoutGfni(KernelSet::kAvx512) == nullptr) GTEST_SKIP() << "no AVX-512 (F, BW, DQ, VL) on this processor";
+  ExpectSetMatchesTheScalarRow(*KernelsWithoutGfni(KernelSet::kAvx512), 71);
 }
 
 #endif

@@ -13,13 +13,16 @@
 //                    within p (AVX2), and FillDownAcross4Gfni the same by
 //                    FillUp on the bits reversed (AVX2 and GFNI; only where
 //                    HasGfni());
-//   CarryFillUp/Down a vector fill carried on across its lanes, lane by lane.
-// Time: six doubling steps, one addition; the 256-bit fills one addition
-// and, where a fill runs out of a lane, a few instructions more, and
-// FillDownAcross4Gfni three reversals (two instructions each), where the
+//   FillDown8, FillUpAcross8, FillDownAcross8, FillDownAcross8Gfni
+//                    the same over eight lanes, 512 bits (AVX-512 F, BW,
+//                    DQ and VL; the last also GFNI).
+// Time: six doubling steps, one addition; the fills across lanes one
+// addition and, where a fill runs out of a lane, a few instructions more,
+// and the GFNI ones three reversals (two instructions each), where the
 // doubling steps are 30 instructions in a chain of 18. Tested against a
-// cell-by-cell walk, FillDown4 against FillDown and the 256-bit fills
-// against a walk over the 256 bits, in tests/kernels_test.cpp.
+// cell-by-cell walk, FillDown4 and FillDown8 against FillDown, and the
+// fills across lanes against a walk over their 256 or 512 bits, in
+// tests/kernels_test.cpp.
 #pragma once
 
 #include <cstdint>
@@ -43,22 +46,6 @@ inline std::uint64_t FillDown(std::uint64_t g, std::uint64_t p) {
 }
 
 inline std::uint64_t FillUp(std::uint64_t s, std::uint64_t p) { return (p & ~(p + s)) | s; }
-
-// A vector row's fill along the row, lane by lane where it ran out of a
-// lane (a[] the fill of each lane alone, p[] the open cells, f[] the front
-// words): up, lanes 1 to count - 1, each seeded from the one below, lane 0
-// as it is; down, lanes top - 1 to 0, each from the one above, lane top
-// (which holds the fill that comes in) as it is.
-inline void CarryFillUp(std::uint64_t* a, const std::uint64_t* p, const std::uint64_t* f, int count) {
-  for (int lane = 1; lane < count; ++lane) {
-    a[lane] = FillUp(((f[lane] << 1) | ((a[lane - 1] | f[lane - 1]) >> 63)) & p[lane], p[lane]);
-  }
-}
-inline void CarryFillDown(std::uint64_t* a, const std::uint64_t* p, const std::uint64_t* f, int top) {
-  for (int lane = top - 1; lane >= 0; --lane) {
-    a[lane] = FillDown(((f[lane] >> 1) | (((a[lane + 1] | f[lane + 1]) & 1) << 63)) & p[lane], p[lane]);
-  }
-}
 
 #ifdef KORDAVIN_X86
 __attribute__((target("avx2"))) inline __m256i FillDown4(__m256i g, __m256i p) {
@@ -93,10 +80,23 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ReverseLaneBits(__
 // from below through lanes that pass it, which adding `made`, moved up a
 // lane, to `passes` finds as one 4-bit addition does.
 inline unsigned CarriesInto(unsigned made, unsigned passes) { return ((made << 1) + passes) ^ passes; }
-// The same with the lanes in the other order (a carry into the lane below).
-inline unsigned CarriesIntoBelow(unsigned made, unsigned passes) {
+// Bits 0 to kLanes - 1 of x in reverse order (kLanes 4 or 8).
+template <int kLanes>
+inline unsigned ReverseLanes(unsigned x) {
+  static_assert(kLanes == 4 || kLanes == 8);
   static constexpr std::uint8_t kReverse[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
-  return kReverse[CarriesInto(kReverse[made], kReverse[passes]) & 15u];
+  if constexpr (kLanes == 4) {
+    return kReverse[x & 15u];
+  } else {
+    return static_cast<unsigned>(kReverse[x & 15u] << 4) | kReverse[(x >> 4) & 15u];
+  }
+}
+// The same with the lanes in the other order (a carry into the lane below),
+// for masks of kLanes lanes.
+template <int kLanes = 4>
+inline unsigned CarriesIntoBelow(unsigned made, unsigned passes) {
+  constexpr unsigned kAll = (1u << kLanes) - 1;
+  return ReverseLanes<kLanes>(CarriesInto(ReverseLanes<kLanes>(made), ReverseLanes<kLanes>(passes)) & kAll);
 }
 
 // All ones in each lane whose bit is set in `lanes` (bits 0 to 3), else 0.
@@ -165,6 +165,70 @@ __attribute__((target("avx2"), always_inline)) inline __m256i FillDownAcross4(__
 __attribute__((target("avx2"), always_inline)) inline __m256i FillDownAcross4Gfni(__m256i g, __m256i p) {
   return ReverseLaneBits(FillUpCarried<false>(ReverseLaneBits(g), ReverseLaneBits(p)));
 }
+
+// The 512-bit twins, for the AVX-512 row (F, BW, DQ and VL; the GFNI one
+// only where HasGfni() too): the same fills over eight lanes, whose carries
+// run in 8-bit masks.
+#define KORDAVIN_AVX512_FILL __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline))
+
+KORDAVIN_AVX512_FILL inline __m512i FillDown8(__m512i g, __m512i p) {
+  for (unsigned shift = 1; shift < 64; shift *= 2) {
+    g = _mm512_or_si512(g, _mm512_and_si512(p, _mm512_srli_epi64(g, shift)));
+    p = _mm512_and_si512(p, _mm512_srli_epi64(p, shift));
+  }
+  return g;
+}
+
+// As ReverseLaneBits, in each of eight lanes.
+KORDAVIN_AVX512_FILL inline __m512i ReverseLaneBits8(__m512i x) {
+  const __m512i reverse_byte_bits = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ULL));
+  __m512i bytes;
+  asm("vgf2p8affineqb {$0, %[matrix], %[x], %[out]|%[out], %[x], %[matrix], 0}"
+      : [out] "=v"(bytes)
+      : [x] "v"(x), [matrix] "v"(reverse_byte_bits));
+  const __m512i reverse_bytes =
+      _mm512_broadcast_i32x4(_mm_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+  return _mm512_shuffle_epi8(bytes, reverse_bytes);
+}
+
+// As FillUpCarried, over eight lanes.
+template <bool kUpTheLanes>
+KORDAVIN_AVX512_FILL inline __m512i FillUpCarried8(__m512i s, __m512i p) {
+  constexpr unsigned kOut = kUpTheLanes ? 0x7Fu : 0xFEu;  // the lanes with a lane to carry into
+  const __m512i ones = _mm512_set1_epi64(-1);
+  __m512i sum = _mm512_add_epi64(p, s);
+  __m512i along = _mm512_or_si512(_mm512_andnot_si512(sum, p), s);
+  const unsigned made = _mm512_movepi64_mask(along) & kOut;
+  if (made != 0) {
+    const unsigned passes = _mm512_cmpeq_epi64_mask(sum, ones);
+    const unsigned into = kUpTheLanes ? CarriesInto(made, passes) & 0xFEu : CarriesIntoBelow<8>(made, passes) & 0x7Fu;
+    sum = _mm512_mask_sub_epi64(sum, static_cast<__mmask8>(into), sum, ones);
+    along = _mm512_or_si512(_mm512_andnot_si512(sum, p), s);
+  }
+  return along;
+}
+
+// FillUpAcross4 over the 512 bits of eight lanes.
+KORDAVIN_AVX512_FILL inline __m512i FillUpAcross8(__m512i s, __m512i p) { return FillUpCarried8<true>(s, p); }
+
+// FillDownAcross4 over the 512 bits of eight lanes.
+KORDAVIN_AVX512_FILL inline __m512i FillDownAcross8(__m512i g, __m512i p) {
+  __m512i along = FillDown8(g, p);
+  const unsigned made = _mm512_test_epi64_mask(along, _mm512_set1_epi64(1)) & 0xFEu;
+  if (made != 0) {
+    // Lanes all open pass a carry on; those with a fill of their own made one.
+    const unsigned passes = _mm512_cmpeq_epi64_mask(p, _mm512_set1_epi64(-1)) & ~made;
+    const auto into = static_cast<__mmask8>(CarriesIntoBelow<8>(made, passes) & 0x7Fu);
+    along = _mm512_or_si512(along, FillDown8(_mm512_maskz_and_epi64(into, _mm512_set1_epi64(INT64_MIN), p), p));
+  }
+  return along;
+}
+
+// FillDownAcross4Gfni over the 512 bits of eight lanes. Only where HasGfni().
+KORDAVIN_AVX512_FILL inline __m512i FillDownAcross8Gfni(__m512i g, __m512i p) {
+  return ReverseLaneBits8(FillUpCarried8<false>(ReverseLaneBits8(g), ReverseLaneBits8(p)));
+}
+#undef KORDAVIN_AVX512_FILL
 #endif
 
 }  // namespace kordavin::internal

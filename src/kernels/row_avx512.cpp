@@ -1,14 +1,19 @@
 // row_avx512.cpp - see row_avx512.h.
 //
 // Within a pair of groups the slides are carried by shifts across the
-// eight lanes; a fill along the row that runs out of a lane is completed
-// lane by lane in scalar code, as in the AVX2 row (rare: the fill must
-// reach the lane's last cell).
+// eight lanes; a fill along the row that runs out of a lane goes on in the
+// next by the carries of an addition over the pair's 512 bits, or by a
+// second fill from the tops of the lanes it enters, as in the AVX2 row.
+// Transposed loads and masked stores take the place of gathers and
+// scatters on a grid with '#': with them the '#'-rich random 0.3 grid's
+// search at 10^8 cells took 1.43 times the AVX2 row's time, without them
+// 0.99 (docs/design.md).
 // g++ 12 warns that the unmasked AVX-512 intrinsics' own placeholder
-// operand may be used uninitialised once they are inlined (GCC bug 105593,
-// fixed in 13); the warning is about its header, so it is turned off here
-// before that header comes in, for this file alone.
+// operand is (or may be) used uninitialised once they are inlined (GCC bug
+// 105593, fixed in 13); the warning is about its header, so it is turned
+// off here before that header comes in, for this file alone.
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 
 #include "kernels/fills.h"
 
@@ -38,11 +44,6 @@ template <int kS>
 KORDAVIN_AVX512 inline __m512i Gather(const std::uint64_t* p, int slot, __mmask8 m) {
   return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), m, Positions<kS>(slot), p, 8);
 }
-// Lane k of v into slot `slot` of word position k from p, for the lanes of m.
-template <int kS>
-KORDAVIN_AVX512 inline void Scatter(std::uint64_t* p, int slot, __mmask8 m, __m512i v) {
-  _mm512_mask_i64scatter_epi64(p, m, Positions<kS>(slot), v, 8);
-}
 // [a.7, b.0, ..., b.6] and [b.1, ..., b.7, c.0].
 KORDAVIN_AVX512 inline __m512i LanesUp8(__m512i a, __m512i b) { return _mm512_alignr_epi64(b, a, 7); }
 KORDAVIN_AVX512 inline __m512i LanesDown8(__m512i b, __m512i c) { return _mm512_alignr_epi64(c, b, 1); }
@@ -55,14 +56,6 @@ KORDAVIN_AVX512 inline unsigned Nonzero(__m512i v) { return _mm512_test_epi64_ma
 // Bit k: lane k's top bit, and its bit 0.
 KORDAVIN_AVX512 inline unsigned TopBits(__m512i v) { return _mm512_movepi64_mask(v); }
 KORDAVIN_AVX512 inline unsigned LowBits8(__m512i v) { return _mm512_test_epi64_mask(v, _mm512_set1_epi64(1)); }
-
-KORDAVIN_AVX512 inline __m512i FillDown8(__m512i g, __m512i p) {
-  for (int shift = 1; shift < 64; shift *= 2) {
-    g = _mm512_or_si512(g, _mm512_and_si512(p, _mm512_srli_epi64(g, static_cast<unsigned>(shift))));
-    p = _mm512_and_si512(p, _mm512_srli_epi64(p, static_cast<unsigned>(shift)));
-  }
-  return g;
-}
 
 // The eight word positions from p, four words apart, as four vectors of
 // two positions each; positions at or past `words` read as 0, and what
@@ -89,8 +82,51 @@ KORDAVIN_AVX512 inline __m512i SlotOf(const Positions8& in, int slot) {
   const __m512i high = _mm512_permutex2var_epi64(in.v[2], pick, in.v[3]);
   return _mm512_shuffle_i64x2(low, high, 0x44);
 }
+// The eight words of each of eight word positions, transposed: in, v[k]
+// holds position k's words; out, v[s] holds slot s of each position (lane k
+// position k's). Its own inverse. Three rounds of eight shuffles, where a
+// gather fetches each word alone.
+KORDAVIN_AVX512 inline void Transpose8(__m512i (&v)[8]) {
+  __m512i t[8];
+  for (int k = 0; k < 8; k += 2) {  // t[k]: slots 0, 2, 4, 6 of positions k, k + 1; t[k + 1] the odd slots
+    t[k] = _mm512_unpacklo_epi64(v[k], v[k + 1]);
+    t[k + 1] = _mm512_unpackhi_epi64(v[k], v[k + 1]);
+  }
+  const __m512i first = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0),
+                second = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+  __m512i u[8];
+  for (int h = 0; h < 8; h += 4) {  // of four positions: slots 0 and 4, 2 and 6, 1 and 5, 3 and 7
+    u[h] = _mm512_permutex2var_epi64(t[h], first, t[h + 2]);
+    u[h + 1] = _mm512_permutex2var_epi64(t[h], second, t[h + 2]);
+    u[h + 2] = _mm512_permutex2var_epi64(t[h + 1], first, t[h + 3]);
+    u[h + 3] = _mm512_permutex2var_epi64(t[h + 1], second, t[h + 3]);
+  }
+  constexpr int kSlotOf[4] = {0, 2, 1, 3};  // u[j] holds slots kSlotOf[j] and kSlotOf[j] + 4
+  for (int j = 0; j < 4; ++j) {
+    v[kSlotOf[j]] = _mm512_shuffle_i64x2(u[j], u[j + 4], 0x44);
+    v[kSlotOf[j] + 4] = _mm512_shuffle_i64x2(u[j], u[j + 4], 0xEE);
+  }
+}
+// The eight word positions of a grid with '#' from p (a cache line each),
+// by slot; positions at or past `words` read as 0 and are not read.
+KORDAVIN_AVX512 inline void LoadHashSlots(const std::uint64_t* p, std::int64_t words, __m512i (&slots)[8]) {
+  for (std::int64_t k = 0; k < 8; ++k) {
+    slots[k] = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(k < words ? 0xFF : 0), p + kHashSlots * k);
+  }
+  Transpose8(slots);
+}
+// The search's words of a grid with '#' that the row changes (kSeen, where
+// the vertical swept bits are, and the three swept words) back from the
+// slots into the first `words` positions from p. The other slots are not
+// written: the instance's words may be read meanwhile by the search from
+// the last row, which copies them on another thread.
+KORDAVIN_AVX512 inline void StoreSweptSlots(std::uint64_t* p, std::int64_t words, __m512i (&slots)[8]) {
+  constexpr auto kSwept = static_cast<__mmask8>((1u << kSeen) | (0xEu << kSlots));
+  Transpose8(slots);
+  for (std::int64_t k = 0; k < words; ++k) _mm512_mask_storeu_epi64(p + kHashSlots * k, kSwept, slots[k]);
+}
 // One slot of eight positions kS words apart: transposed where kS is 4,
-// gathered where it is 8 (a grid with '#').
+// gathered where it is 8 (the front of the row before, on a grid with '#').
 template <int kS>
 KORDAVIN_AVX512 inline __m512i LoadSlot(const std::uint64_t* p, std::int64_t words, __mmask8 valid) {
   if constexpr (kS == 4) {
@@ -108,17 +144,20 @@ KORDAVIN_AVX512 inline __m512i WalkOverHash8(__m512i open, __m512i seen, __m512i
 
 }  // namespace
 
-template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront>
+template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront, bool kGfni>
 KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave) {
+  static_assert(!kGfni || (!kDown && kInFront), "GFNI serves the left fill, of rows of the front going up");
   constexpr int kToHigh = kAxisToHigh<kDown>, kToLow = kAxisToLow<kDown>;
   // Short names as in the AVX2 row: c* carries, s* with the front of the
   // row before, moved_* the diagonal ones shifted, v* the carries out.
   constexpr int kS = kStride<kHasHash>;
   RowWork r(row, next_wave);
+  assert(!kHasHash || r.hashes == r.cells + kSlots);
   const __m512i zero = _mm512_setzero_si512();
   const std::int64_t g_lo = GroupOf(r.lo), g_hi = GroupOf(r.hi);
   const std::int64_t pairs = (g_hi - g_lo + 2) / 2;
   const bool odd = ((g_hi - g_lo + 1) & 1) != 0;
+  const int front_slot = kWaveA + kWaveB - r.next_slot;
   __m512i prev = zero;          // the pair passed last: its sh (going down) or sl (going up)
   std::uint64_t prev_edge = 0;  // its bit that crosses into this pair
   __m512i prev_f = zero;        // and its front words of this row
@@ -133,19 +172,22 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
     const std::int64_t words = std::min<std::int64_t>(single ? 4 : 8, r.W - w0);
     const auto valid = static_cast<__mmask8>((1u << words) - 1);
     const int top = single ? 3 : 7;  // the pair's last lane
-    const std::uint64_t* const cells = r.cells + kS * w0;
-    // Without '#', a row of the front loads its eight positions once: the
-    // front's words are among them, in the wave slot that is not the next
-    // wave's.
+    std::uint64_t* const cells = r.cells + kS * w0;
+    // A row of the front loads its eight positions once: the front's words
+    // are among them, in the wave slot that is not the next wave's. With
+    // '#', a position is eight words, its '#' words among them.
     Positions8 positions;
-    if constexpr (kS == 4 && kInFront) positions = LoadPositions8(cells, words);
+    [[maybe_unused]] __m512i hash_slots[8];
+    if constexpr (kInFront) {
+      if constexpr (kHasHash) {
+        LoadHashSlots(cells, words, hash_slots);
+      } else {
+        positions = LoadPositions8(cells, words);
+      }
+    }
     const __m512i fs = kFromFront ? LoadSlot<kS>(r.front_from + kS * w0, words, valid) : zero;
     __m512i fr = zero;
-    if constexpr (kS == 4 && kInFront) {
-      fr = SlotOf(positions, kWaveA + kWaveB - r.next_slot);
-    } else if constexpr (kInFront) {
-      fr = LoadSlot<kS>(r.front_here + kS * w0, words, valid);
-    }
+    if constexpr (kInFront) fr = kHasHash ? hash_slots[front_slot] : SlotOf(positions, front_slot);
     const __m512i sv = _mm512_or_si512(_mm512_maskz_loadu_epi64(valid, r.cv + w0), fs);
     const __m512i sh = _mm512_or_si512(_mm512_maskz_loadu_epi64(valid, r.ch + w0), fs);
     const __m512i sl = _mm512_or_si512(_mm512_maskz_loadu_epi64(valid, r.cl + w0), fs);
@@ -164,23 +206,18 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
       }
     }
     __m512i open, seen, next_words;
-    if constexpr (kS == 4) {
+    [[maybe_unused]] __m512i h = zero;
+    if constexpr (kHasHash) {
+      if constexpr (!kInFront) LoadHashSlots(cells, words, hash_slots);
+      open = hash_slots[kOpen];
+      seen = hash_slots[kSeen];
+      next_words = hash_slots[r.next_slot];
+      h = hash_slots[kSlots + kHash];
+    } else {
       if constexpr (!kInFront) positions = LoadPositions8(cells, words);
       open = SlotOf(positions, kOpen);
       seen = SlotOf(positions, kSeen);
       next_words = SlotOf(positions, r.next_slot);
-    } else {
-      open = Gather<kS>(cells, kOpen, valid);
-      seen = Gather<kS>(cells, kSeen, valid);
-      next_words = Gather<kS>(cells, r.next_slot, valid);
-    }
-    [[maybe_unused]] __m512i h = zero, swept_high = zero, swept_low = zero, swept_row = zero;
-    if constexpr (kHasHash) {
-      const std::uint64_t* const hashes = r.hashes + kS * w0;
-      h = Gather<kS>(hashes, kHash, valid);
-      swept_high = Gather<kS>(hashes, kToHigh, valid);
-      swept_low = Gather<kS>(hashes, kToLow, valid);
-      swept_row = Gather<kS>(hashes, kHorizontal, valid);
     }
     __m512i moved_h, moved_l;
     if constexpr (kDown) {  // pairs ascending: the one below passed, the one above ahead
@@ -200,9 +237,9 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
     const __m512i walk = _mm512_andnot_si512(_mm512_or_si512(seen, fr), open);
     __m512i walk_high = walk, walk_low = walk, walk_row = walk;
     if constexpr (kHasHash) {
-      walk_high = WalkOverHash8(open, seen, fr, h, swept_high);
-      walk_low = WalkOverHash8(open, seen, fr, h, swept_low);
-      walk_row = WalkOverHash8(open, seen, fr, h, swept_row);
+      walk_high = WalkOverHash8(open, seen, fr, h, hash_slots[kSlots + kToHigh]);
+      walk_low = WalkOverHash8(open, seen, fr, h, hash_slots[kSlots + kToLow]);
+      walk_row = WalkOverHash8(open, seen, fr, h, hash_slots[kSlots + kHorizontal]);
     }
     const __m512i vv = _mm512_and_si512(sv, walk);
     const __m512i vh = _mm512_and_si512(moved_h, walk_high);
@@ -215,40 +252,25 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
       result.carry_lo = std::min<std::int64_t>(result.carry_lo, w0 + std::countr_zero(some));
       result.carry_hi = std::max<std::int64_t>(result.carry_hi, w0 + 31 - std::countl_zero(some));
     }
+    // The slides along the row, over the pair's 512 bits: right going down
+    // by one addition, left going up by the same on the bits reversed (with
+    // GFNI) or by doubling steps; the fill that runs out of the pair goes on
+    // in fill_carry.
     __m512i along = zero;
     if constexpr (kInFront) {
-      if constexpr (kDown) {  // right: seeds from the cell below, by addition
+      if constexpr (kDown) {  // right: seeds from the cell below
         const __m512i seeds = _mm512_and_si512(
             _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi64(fr, 1), _mm512_srli_epi64(LanesUp8(prev_f, fr), 63)),
                             InLane(0, fill_carry)),
             walk_row);
-        const __m512i sum = _mm512_add_epi64(walk_row, seeds);
-        along = _mm512_or_si512(_mm512_andnot_si512(sum, walk_row), seeds);
-        // A fill that ran to the top of a lane below the last goes on above.
-        if ((TopBits(along) & 0x7Fu) != 0) {
-          alignas(64) std::uint64_t a[8], p[8], f[8];
-          _mm512_store_si512(a, along);
-          _mm512_store_si512(p, walk_row);
-          _mm512_store_si512(f, fr);
-          CarryFillUp(a, p, f, 8);
-          along = _mm512_load_si512(a);
-        }
+        along = FillUpAcross8(seeds, walk_row);
         fill_carry = (TopBits(_mm512_or_si512(along, fr)) >> top) & 1;
-      } else {  // left: seeds from the cell above, by doubling steps
+      } else {  // left: seeds from the cell above
         const __m512i seeds = _mm512_and_si512(
             _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi64(fr, 1), _mm512_slli_epi64(LanesDown8(fr, prev_f), 63)),
                             InLane(top, fill_carry << 63)),
             walk_row);
-        along = FillDown8(seeds, walk_row);
-        // A fill that ran to the bottom of a lane above the first goes on below.
-        if ((LowBits8(along) & 0xFEu & ((2u << top) - 1)) != 0) {
-          alignas(64) std::uint64_t a[8], p[8], f[8];
-          _mm512_store_si512(a, along);
-          _mm512_store_si512(p, walk_row);
-          _mm512_store_si512(f, fr);
-          CarryFillDown(a, p, f, top);
-          along = _mm512_load_si512(a);
-        }
+        along = kGfni ? FillDownAcross8Gfni(seeds, walk_row) : FillDownAcross8(seeds, walk_row);
         fill_carry = LowBits8(_mm512_or_si512(along, fr)) & 1;
       }
       prev_f = fr;
@@ -256,18 +278,13 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
     if constexpr (kHasHash) {  // the swept bits of the '#' cells walked over
       const __m512i swept_v = _mm512_and_si512(vv, h), swept_h = _mm512_and_si512(vh, h);
       const __m512i swept_l = _mm512_and_si512(vl, h), swept_r = _mm512_and_si512(along, h);
-      std::uint64_t* const hashes = r.hashes + kS * w0;
-      if (const unsigned m = Nonzero(swept_h); m != 0) {
-        Scatter<kS>(hashes, kToHigh, static_cast<__mmask8>(m), _mm512_or_si512(swept_high, swept_h));
-      }
-      if (const unsigned m = Nonzero(swept_l); m != 0) {
-        Scatter<kS>(hashes, kToLow, static_cast<__mmask8>(m), _mm512_or_si512(swept_low, swept_l));
-      }
-      if (const unsigned m = Nonzero(swept_r); m != 0) {
-        Scatter<kS>(hashes, kHorizontal, static_cast<__mmask8>(m), _mm512_or_si512(swept_row, swept_r));
-      }
-      if (const unsigned m = Nonzero(swept_v); m != 0) {  // the vertical swept bits, in kSeen
-        Scatter<kS>(r.cells + kS * w0, kSeen, static_cast<__mmask8>(m), _mm512_or_si512(seen, swept_v));
+      const __m512i any = _mm512_or_si512(_mm512_or_si512(swept_v, swept_h), _mm512_or_si512(swept_l, swept_r));
+      if (Nonzero(any) != 0) {
+        hash_slots[kSeen] = _mm512_or_si512(seen, swept_v);
+        hash_slots[kSlots + kToHigh] = _mm512_or_si512(hash_slots[kSlots + kToHigh], swept_h);
+        hash_slots[kSlots + kToLow] = _mm512_or_si512(hash_slots[kSlots + kToLow], swept_l);
+        hash_slots[kSlots + kHorizontal] = _mm512_or_si512(hash_slots[kSlots + kHorizontal], swept_r);
+        StoreSweptSlots(cells, words, hash_slots);
       }
     }
     __m512i gained = _mm512_andnot_si512(next_words, _mm512_or_si512(carried, along));
@@ -301,6 +318,10 @@ KORDAVIN_ROW512(false, true, true, true)
 KORDAVIN_ROW512(false, true, true, false)
 KORDAVIN_ROW512(false, true, false, true)
 KORDAVIN_ROW512(false, true, false, false)
+template RowGain SweepRowAvx512<false, false, true, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx512<false, false, false, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx512<false, true, true, true, true>(const RowSweep&, NextWave&);
+template RowGain SweepRowAvx512<false, true, false, true, true>(const RowSweep&, NextWave&);
 #undef KORDAVIN_ROW512
 #undef KORDAVIN_AVX512
 #endif

@@ -63,6 +63,15 @@ constexpr Kernels kAvx2GfniKernels = WithGfniLeftFill(kAvx2Kernels);
 // The reader's kernels are AVX2's: reading is bound by memory, not width.
 constexpr Kernels kAvx512Kernels{KernelSet::kAvx512, kSetNames[2], WordLengthSse2, ClassifyAvx2,
                                  KORDAVIN_ROWS(SweepRowAvx512)};
+// With GFNI, the AVX-512 set's left fill likewise.
+constexpr Kernels WithGfniLeftFill512(Kernels kernels) {
+  kernels.row[0][0][0][1] = SweepRowAvx512<false, false, false, true, true>;
+  kernels.row[0][0][1][1] = SweepRowAvx512<false, false, true, true, true>;
+  kernels.row[0][1][0][1] = SweepRowAvx512<false, true, false, true, true>;
+  kernels.row[0][1][1][1] = SweepRowAvx512<false, true, true, true, true>;
+  return kernels;
+}
+constexpr Kernels kAvx512GfniKernels = WithGfniLeftFill512(kAvx512Kernels);
 #endif
 
 #undef KORDAVIN_ROWS
@@ -97,18 +106,19 @@ const Kernels* KernelsFor(KernelSet set) {
       return nullptr;
     case KernelSet::kAvx512:
 #ifdef KORDAVIN_X86
-      if (HasAvx512() && HasAvx2()) return &kAvx512Kernels;
+      if (HasAvx512() && HasAvx2()) return HasGfni() ? &kAvx512GfniKernels : &kAvx512Kernels;
 #endif
       return nullptr;
   }
   return nullptr;
 }
 
-const Kernels* Avx2KernelsWithoutGfni() {
+const Kernels* KernelsWithoutGfni(KernelSet set) {
 #ifdef KORDAVIN_X86
-  if (HasAvx2()) return &kAvx2Kernels;
+  if (set == KernelSet::kAvx2 && HasAvx2()) return &kAvx2Kernels;
+  if (set == KernelSet::kAvx512 && HasAvx512() && HasAvx2()) return &kAvx512Kernels;
 #endif
-  return nullptr;
+  return set == KernelSet::kPortable ? &kPortableKernels : nullptr;
 }
 
 const KernelSet* KernelSetNamed(const char* name) {

@@ -51,12 +51,13 @@ struct Kernels {
 };
 
 const Kernels& ActiveKernels();
-// The set `set`, or null where this processor cannot run it. kAvx2 on a
-// processor with GFNI fills along the row going up by GFNI (kernels/fills.h).
+// The set `set`, or null where this processor cannot run it. kAvx2 and
+// kAvx512 on a processor with GFNI fill along the row going up by GFNI
+// (kernels/fills.h).
 const Kernels* KernelsFor(KernelSet set);
-// The AVX2 set as a processor without GFNI has it, for its tests on any
-// processor with AVX2; null without AVX2.
-const Kernels* Avx2KernelsWithoutGfni();
+// The set as a processor without GFNI has it, for its tests on any
+// processor that runs the set; null where this one cannot.
+const Kernels* KernelsWithoutGfni(KernelSet set);
 // Every set this processor can run, kPortable first.
 std::vector<KernelSet> RunnableKernelSets();
 // The set ActiveKernels() starts with: the best this processor has.
