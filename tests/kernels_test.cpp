@@ -260,7 +260,14 @@ struct RowState {
     next.notes = notes.data();
     next.groups = groups.data();
     next.group_stride = GroupBitWords(words);
-    next.notes_capacity = static_cast<std::int64_t>(notes.size()) - 1 - static_cast<std::int64_t>(rng() % 3);
+    // Room for every note of the row, or (one row in three) less, and notes
+    // already there, so that the notes fill up within the row or are lost
+    // before it.
+    const auto room = static_cast<std::int64_t>(notes.size()) - 1;
+    next.notes_capacity = rng() % 3 != 0 ? room - static_cast<std::int64_t>(rng() % 3)
+                                         : static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(words + 1));
+    next.noted =
+        rng() % 4 == 0 ? static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(next.notes_capacity + 2)) : 0;
   }
 
   RowSweep Sweep(bool from_front, bool in_front, std::int64_t lo, std::int64_t hi, std::uint64_t fill) {

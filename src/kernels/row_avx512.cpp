@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstddef>
 
 #include "kernels/fills.h"
 
@@ -142,6 +143,76 @@ KORDAVIN_AVX512 inline __m512i WalkOverHash8(__m512i open, __m512i seen, __m512i
   return _mm512_andnot_si512(stop, open);
 }
 
+// The pair's gains (`gained`, its lanes of `some` nonzero, the first
+// `words` lanes in the row) to the next wave, as RowWork::AddLanes adds
+// them lane by lane, in vector code: the next wave's words of the lanes
+// that gained, stored under a mask into their positions (`next_words` as
+// loaded, kS words apart); the count; and the notes, in the pass's order,
+// by compressing the lanes that gained, while all of them fit, else lane by
+// lane as AddLanes does. Returns the gained words' union.
+template <bool kDown, int kS>
+KORDAVIN_AVX512 inline __m512i AddLanes8(RowWork& r, std::int64_t w0, int words, __m512i gained, __m512i next_words,
+                                         unsigned some) {
+  static_assert(sizeof(WordNote) == 16 && offsetof(WordNote, w) == 4 && offsetof(WordNote, bits) == 8);
+  std::uint64_t* const cells = r.cells + kS * w0;
+  const __m512i next = _mm512_or_si512(next_words, gained);
+  if constexpr (kS == kSlots) {  // two positions a vector: lane p of pair j is position 2 j + p / 4's slot p % 4
+    for (std::int64_t j = 0; 2 * j < words; ++j) {
+      const unsigned pair = (some >> (2 * j)) & 3u;
+      const auto mask = static_cast<__mmask8>(((pair & 1u) << r.next_slot) | ((pair >> 1) << (4 + r.next_slot)));
+      const std::int64_t a = 2 * j, b = 2 * j + 1;
+      const __m512i spread = _mm512_permutexvar_epi64(_mm512_set_epi64(b, b, b, b, a, a, a, a), next);
+      _mm512_mask_storeu_epi64(cells + std::int64_t{2} * kSlots * j, mask, spread);
+    }
+  } else {  // a position a vector
+    for (std::int64_t k = 0; k < words; ++k) {
+      const auto mask = static_cast<__mmask8>(((some >> k) & 1u) << r.next_slot);
+      _mm512_mask_storeu_epi64(cells + kS * k, mask, _mm512_permutexvar_epi64(_mm512_set1_epi64(k), next));
+    }
+  }
+  const int count = std::popcount(some);
+  NextWave& next_wave = r.next;
+  next_wave.size += count;
+  if (next_wave.noted <= next_wave.notes_capacity) {
+    if (next_wave.noted + count <= next_wave.notes_capacity + 1) {
+      // A note is two words: (i, w) and the bits. Going up, the lanes in reverse.
+      const __m512i lane = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+      __m512i where = _mm512_or_si512(_mm512_set1_epi64(static_cast<std::uint32_t>(r.i)),
+                                      _mm512_slli_epi64(_mm512_add_epi64(_mm512_set1_epi64(w0), lane), 32));
+      __m512i bits = gained;
+      unsigned order = some;
+      if constexpr (!kDown) {
+        const __m512i reverse = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+        where = _mm512_permutexvar_epi64(reverse, where);
+        bits = _mm512_permutexvar_epi64(reverse, bits);
+        order = ReverseLanes<8>(some);
+      }
+      where = _mm512_maskz_compress_epi64(static_cast<__mmask8>(order), where);
+      bits = _mm512_maskz_compress_epi64(static_cast<__mmask8>(order), bits);
+      auto* const out = reinterpret_cast<std::uint64_t*>(next_wave.notes + next_wave.noted);
+      const unsigned first = 2 * static_cast<unsigned>(std::min(count, 4)),
+                     second = 2 * static_cast<unsigned>(count) - first;
+      _mm512_mask_storeu_epi64(out, static_cast<__mmask8>((1u << first) - 1),
+                               _mm512_permutex2var_epi64(where, _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0), bits));
+      if (second != 0) {
+        _mm512_mask_storeu_epi64(out + 8, static_cast<__mmask8>((1u << second) - 1),
+                                 _mm512_permutex2var_epi64(where, _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4), bits));
+      }
+      next_wave.noted += count;
+    } else {
+      alignas(64) std::uint64_t add[8];
+      _mm512_store_si512(add, gained);
+      for (int k = 0; k < words && next_wave.noted <= next_wave.notes_capacity; ++k) {
+        const int at = kDown ? k : words - 1 - k;
+        next_wave.notes[next_wave.noted] = {static_cast<std::int32_t>(r.i), static_cast<std::int32_t>(w0 + at),
+                                            add[at]};
+        next_wave.noted += add[at] != 0;
+      }
+    }
+  }
+  return gained;
+}
+
 }  // namespace
 
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront, bool kGfni>
@@ -163,6 +234,7 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
   __m512i prev_f = zero;        // and its front words of this row
   std::uint64_t fill_carry = row.fill;
   RowGain result{0, r.W, -1, 0};
+  __m512i gained_any = zero;  // the union of the words gained
   for (std::int64_t k = 0; k < pairs; ++k) {
     // The pair's lower group; a pair of one group (lanes 0 to 3) at the
     // high end where the groups are odd in number.
@@ -294,11 +366,11 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
       const std::int64_t first = kDown ? 0 : 1;
       if ((some >> (4 * first) & 15u) != 0) r.marks.Mark(w0 + 4 * first, true);
       if ((some >> (4 * (1 - first)) & 15u) != 0) r.marks.Mark(w0 + 4 * (1 - first), true);
-      alignas(64) std::uint64_t add[8];
-      _mm512_store_si512(add, gained);
-      r.AddLanes<kDown, kS>(add, w0, static_cast<int>(words), result);  // in the pass's order, like the scalar row
+      gained_any =
+          _mm512_or_si512(gained_any, AddLanes8<kDown, kS>(r, w0, static_cast<int>(words), gained, next_words, some));
     }
   }
+  result.gained = static_cast<std::uint64_t>(_mm512_reduce_or_epi64(gained_any));
   return r.Close(next_wave, result, fill_carry);
 }
 #define KORDAVIN_ROW512(D, H, F, I) template RowGain SweepRowAvx512<D, H, F, I>(const RowSweep&, NextWave&);
