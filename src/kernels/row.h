@@ -133,10 +133,12 @@ struct RowSweep {
   std::int64_t W = 0;   // words per row
   std::int64_t lo = 0;  // the words visited
   std::int64_t hi = -1;
-  std::uint64_t* cells = nullptr;             // the row's first word position, kStride<hash> words each
-  std::uint64_t* hashes = nullptr;            // its '#' words (grid.h); null on a grid without '#'
-  const std::uint64_t* front_from = nullptr;  // the front's words of the row before, as far apart
-  const std::uint64_t* front_here = nullptr;  // and of this row: its cells' other wave slot than next_slot
+  std::uint64_t* cells = nullptr;   // the row's first word position, kStride<hash> words each
+  std::uint64_t* hashes = nullptr;  // its '#' words (grid.h); null on a grid without '#'
+  // The front's words of the row before and of this row: their positions'
+  // other wave slot than next_slot.
+  const std::uint64_t* front_from = nullptr;
+  const std::uint64_t* front_here = nullptr;
   int next_slot = kWaveB;
   std::uint64_t fill = 0;  // 1: the fill along the row runs into word lo (down) or hi (up)
   std::uint64_t* carry_vertical = nullptr;

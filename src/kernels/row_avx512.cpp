@@ -45,6 +45,19 @@ template <int kS>
 KORDAVIN_AVX512 inline __m512i Gather(const std::uint64_t* p, int slot, __mmask8 m) {
   return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), m, Positions<kS>(slot), p, 8);
 }
+// The lanes `valid` of a carry row's words from p; a pair of one group
+// loads and stores only its four words, the carry rows ending with the
+// row's last group.
+KORDAVIN_AVX512 inline __m512i LoadLanes(const std::uint64_t* p, __mmask8 valid, bool single) {
+  return single ? _mm512_zextsi256_si512(_mm256_maskz_loadu_epi64(valid, p)) : _mm512_maskz_loadu_epi64(valid, p);
+}
+KORDAVIN_AVX512 inline void StoreLanes(std::uint64_t* p, __mmask8 valid, bool single, __m512i v) {
+  if (single) {
+    _mm256_mask_storeu_epi64(p, valid, _mm512_castsi512_si256(v));
+  } else {
+    _mm512_mask_storeu_epi64(p, valid, v);
+  }
+}
 // [a.7, b.0, ..., b.6] and [b.1, ..., b.7, c.0].
 KORDAVIN_AVX512 inline __m512i LanesUp8(__m512i a, __m512i b) { return _mm512_alignr_epi64(b, a, 7); }
 KORDAVIN_AVX512 inline __m512i LanesDown8(__m512i b, __m512i c) { return _mm512_alignr_epi64(c, b, 1); }
@@ -58,19 +71,23 @@ KORDAVIN_AVX512 inline unsigned Nonzero(__m512i v) { return _mm512_test_epi64_ma
 KORDAVIN_AVX512 inline unsigned TopBits(__m512i v) { return _mm512_movepi64_mask(v); }
 KORDAVIN_AVX512 inline unsigned LowBits8(__m512i v) { return _mm512_test_epi64_mask(v, _mm512_set1_epi64(1)); }
 
-// The eight word positions from p, four words apart, as four vectors of
-// two positions each; positions at or past `words` read as 0, and what
-// lies past them is not read but for the words of the last one's position
-// that follow p's offset within it (p may point at a slot past the first:
-// the grid keeps kTailWords words after its last row for that).
+// The eight word positions from p (the first's first word), four words
+// apart, as four vectors of two positions each; positions at or past
+// `words` read as 0 and are not read. A whole pair's loads are unmasked:
+// masked, the serpentine family's search took 1.06 times as long, random
+// 0.5's 1.04 and rooms' 1.06 (AMD EPYC, Zen 5).
 struct Positions8 {
   __m512i v[4];
 };
 KORDAVIN_AVX512 inline Positions8 LoadPositions8(const std::uint64_t* p, std::int64_t words) {
   Positions8 out;
+  if (words >= 8) {  // the common case, unmasked
+    for (std::int64_t j = 0; j < 4; ++j) out.v[j] = _mm512_loadu_si512(p + 8 * j);
+    return out;
+  }
   for (std::int64_t j = 0; j < 4; ++j) {
     const unsigned mask = (2 * j < words ? 0x0Fu : 0u) | (2 * j + 1 < words ? 0xF0u : 0u);
-    out.v[j] = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(mask), p + 8 * j);
+    out.v[j] = mask != 0 ? _mm512_maskz_loadu_epi64(static_cast<__mmask8>(mask), p + 8 * j) : _mm512_setzero_si512();
   }
   return out;
 }
@@ -112,7 +129,7 @@ KORDAVIN_AVX512 inline void Transpose8(__m512i (&v)[8]) {
 // by slot; positions at or past `words` read as 0 and are not read.
 KORDAVIN_AVX512 inline void LoadHashSlots(const std::uint64_t* p, std::int64_t words, __m512i (&slots)[8]) {
   for (std::int64_t k = 0; k < 8; ++k) {
-    slots[k] = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(k < words ? 0xFF : 0), p + kHashSlots * k);
+    slots[k] = k < words ? _mm512_loadu_si512(p + kHashSlots * k) : _mm512_setzero_si512();
   }
   Transpose8(slots);
 }
@@ -126,17 +143,6 @@ KORDAVIN_AVX512 inline void StoreSweptSlots(std::uint64_t* p, std::int64_t words
   Transpose8(slots);
   for (std::int64_t k = 0; k < words; ++k) _mm512_mask_storeu_epi64(p + kHashSlots * k, kSwept, slots[k]);
 }
-// One slot of eight positions kS words apart: transposed where kS is 4,
-// gathered where it is 8 (the front of the row before, on a grid with '#').
-template <int kS>
-KORDAVIN_AVX512 inline __m512i LoadSlot(const std::uint64_t* p, std::int64_t words, __mmask8 valid) {
-  if constexpr (kS == 4) {
-    return SlotOf(LoadPositions8(p, words), 0);
-  } else {
-    return Gather<kS>(p, 0, valid);
-  }
-}
-
 // As the AVX2 row's: the open cells a slide walks onto on a grid with '#'.
 KORDAVIN_AVX512 inline __m512i WalkOverHash8(__m512i open, __m512i seen, __m512i fr, __m512i h, __m512i swept) {
   const __m512i stop = _mm512_or_si512(_mm512_andnot_si512(h, _mm512_or_si512(seen, fr)), _mm512_and_si512(swept, h));
@@ -257,12 +263,19 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
         positions = LoadPositions8(cells, words);
       }
     }
-    const __m512i fs = kFromFront ? LoadSlot<kS>(r.front_from + kS * w0, words, valid) : zero;
+    // The front of the row before: without '#', from its positions loaded
+    // whole (front_from is their front slot), where loads from the slot
+    // itself would each straddle two cache lines.
+    __m512i fs = zero;
+    if constexpr (kFromFront) {
+      fs = kHasHash ? Gather<kS>(r.front_from + kS * w0, 0, valid)
+                    : SlotOf(LoadPositions8(r.front_from - front_slot + kS * w0, words), front_slot);
+    }
     __m512i fr = zero;
     if constexpr (kInFront) fr = kHasHash ? hash_slots[front_slot] : SlotOf(positions, front_slot);
-    const __m512i sv = _mm512_or_si512(_mm512_maskz_loadu_epi64(valid, r.cv + w0), fs);
-    const __m512i sh = _mm512_or_si512(_mm512_maskz_loadu_epi64(valid, r.ch + w0), fs);
-    const __m512i sl = _mm512_or_si512(_mm512_maskz_loadu_epi64(valid, r.cl + w0), fs);
+    const __m512i sv = _mm512_or_si512(LoadLanes(r.cv + w0, valid, single), fs);
+    const __m512i sh = _mm512_or_si512(LoadLanes(r.ch + w0, valid, single), fs);
+    const __m512i sl = _mm512_or_si512(LoadLanes(r.cl + w0, valid, single), fs);
     // What crosses into the pair from the word ahead of it, not yet
     // overwritten (going down, the word past the pair's lanes).
     const std::int64_t past = w0 + top + 1;
@@ -316,9 +329,9 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
     const __m512i vv = _mm512_and_si512(sv, walk);
     const __m512i vh = _mm512_and_si512(moved_h, walk_high);
     const __m512i vl = _mm512_and_si512(moved_l, walk_low);
-    _mm512_mask_storeu_epi64(r.cv + w0, valid, vv);
-    _mm512_mask_storeu_epi64(r.ch + w0, valid, vh);
-    _mm512_mask_storeu_epi64(r.cl + w0, valid, vl);
+    StoreLanes(r.cv + w0, valid, single, vv);
+    StoreLanes(r.ch + w0, valid, single, vh);
+    StoreLanes(r.cl + w0, valid, single, vl);
     const __m512i carried = _mm512_or_si512(_mm512_or_si512(vv, vh), vl);
     if (const unsigned some = Nonzero(carried); some != 0) {
       result.carry_lo = std::min<std::int64_t>(result.carry_lo, w0 + std::countr_zero(some));

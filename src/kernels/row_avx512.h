@@ -15,10 +15,10 @@
 // among them), the carries loaded and stored under a mask, and on a grid
 // with '#' the swept words transposed back and stored under a mask that
 // leaves the instance's words alone (the search from the last row may be
-// copying them on another thread). A front's slot of the row before,
-// loaded from its own offset, reads up to three words past the last
-// position visited, which the grid's kTailWords keep in its memory; on a
-// grid with '#' it is gathered. The fills along the row run over the
+// copying them on another thread). The front of the row before comes from
+// its positions loaded whole (front_from and front_here are the front's
+// slot, kWaveA + kWaveB - next_slot, of their positions), and on a grid
+// with '#' is gathered. The fills along the row run over the
 // pair's 512 bits (kernels/fills.h): to the right by one addition, to the
 // left by doubling steps or, with kGfni (the table's choice where the
 // processor has GFNI), by one addition on the bits reversed.
