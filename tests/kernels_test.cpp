@@ -434,7 +434,13 @@ TEST(Kernels, TheTableIsChosenOnceAndForcedOneWay) {
 #ifdef KORDAVIN_X86
   EXPECT_EQ(KernelsFor(KernelSet::kAvx2) != nullptr, HasAvx2());
   EXPECT_EQ(KernelsFor(KernelSet::kAvx512) != nullptr, HasAvx512() && HasAvx2());
+  // The widest set where it does not lower the clock (GFNI says so), else AVX2.
+  const KernelSet want = HasAvx512() && HasAvx2() && HasGfni() ? KernelSet::kAvx512
+                         : HasAvx2()                           ? KernelSet::kAvx2
+                                                               : KernelSet::kPortable;
+  EXPECT_EQ(best, want);
 #else
+  EXPECT_EQ(best, KernelSet::kPortable);
   EXPECT_EQ(KernelsFor(KernelSet::kAvx2), nullptr);
   EXPECT_EQ(KernelsFor(KernelSet::kAvx512), nullptr);
 #endif

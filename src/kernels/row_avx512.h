@@ -23,8 +23,7 @@
 // left by doubling steps or, with kGfni (the table's choice where the
 // processor has GFNI), by one addition on the bits reversed.
 //
-// Not the default set (kernels/table.h): on this layout its row is not
-// faster than the AVX2 row; it is run where forced by name.
+// The default set where the processor also has GFNI (kernels/table.h).
 //
 // Declared and defined on x86-64 only, and reached only through the kernel
 // table of a processor with AVX-512 F, BW, DQ and VL (and GFNI for kGfni).

@@ -76,10 +76,17 @@ constexpr Kernels kAvx512GfniKernels = WithGfniLeftFill512(kAvx512Kernels);
 
 #undef KORDAVIN_ROWS
 
+// AVX-512 where the processor also has GFNI, else AVX2 where it has that.
+// GFNI marks the processors whose 512-bit instructions do not lower the
+// clock (Intel from Ice Lake, AMD from Zen 4), where Skylake to Cooper
+// Lake's do: on those AVX2 stays the best. On an AMD EPYC (Zen 5) the
+// AVX-512 row's search took 0.90 to 0.97 of the AVX2 row's time on the
+// wide fronts and the same on the rest (docs/design.md).
 const Kernels* Best() {
   const Kernels* best = &kPortableKernels;
 #ifdef KORDAVIN_X86
   if (HasAvx2()) best = KernelsFor(KernelSet::kAvx2);
+  if (HasAvx512() && HasAvx2() && HasGfni()) best = KernelsFor(KernelSet::kAvx512);
 #endif
   return best;
 }

@@ -5,16 +5,16 @@
 //
 // Contract: ActiveKernels() is, unless forced, the best set of kernels this
 // processor can run, decided at its first call and the same for the whole
-// process: kAvx2 where the processor has AVX2 (x86-64 only), else
-// kPortable. kAvx512 (AVX-512 F, BW, DQ and VL) is run only where forced:
-// on the planes as they are laid out now, a word position's four slots
-// side by side, its row is slower than AVX2's (it must transpose twice the
-// words; bench/README.md has the figures), so it waits for a layout that
-// one load fetches a plane of. Every set gives exactly the results of kPortable; they
-// differ only in speed. UseKernels forces a set that KernelsFor offers: the one way for the tests and the benchmark to
-// run another; it must not be called while a read or search runs (each takes its table once, as it starts). The build
-// stays portable (baseline x86-64): kernels built for a newer processor carry __attribute__((target(...))) and are
-// reached only through a table that the processor can run. A new instruction set plugs in here as one more entry.
+// process: kAvx512 (AVX-512 F, BW, DQ and VL) where the processor also has
+// GFNI, else kAvx2 where it has AVX2 (x86-64 only), else kPortable. Every
+// set gives exactly the results of kPortable; they differ only in speed.
+// UseKernels forces a set that KernelsFor offers: the one way for the
+// tests and the benchmark to run another; it must not be called while a
+// read or search runs (each takes its table once, as it starts). The build
+// stays portable (baseline x86-64): kernels built for a newer processor
+// carry __attribute__((target(...))) and are reached only through a table
+// that the processor can run. A new instruction set plugs in here as one
+// more entry.
 // Tested: each kernel against its portable twin (tests/kernels_test.cpp);
 // the engine forms run whole searches with each set (tests/engine_forms.h).
 #pragma once
