@@ -48,30 +48,39 @@ constexpr Kernels kPortableKernels{KernelSet::kPortable, kSetNames[0], WordLengt
 #ifdef KORDAVIN_X86
 constexpr Kernels kAvx2Kernels{KernelSet::kAvx2, kSetNames[1], WordLengthSse2, ClassifyAvx2,
                                KORDAVIN_ROWS(SweepRowAvx2)};
-// On a processor with GFNI, the AVX2 set's rows of the front going up take
-// the left fill by GFNI (kernels/fills.h): the whole search on random 0.5 at
-// 10^8 cells 0.97 of its time (docs/design.md). The set keeps its name: it
-// differs in one instruction's use, not in what a user would ask for.
-constexpr Kernels WithGfniLeftFill(Kernels kernels) {
-  kernels.row[0][0][0][1] = SweepRowAvx2<false, false, false, true, true>;
-  kernels.row[0][0][1][1] = SweepRowAvx2<false, false, true, true, true>;
-  kernels.row[0][1][0][1] = SweepRowAvx2<false, true, false, true, true>;
-  kernels.row[0][1][1][1] = SweepRowAvx2<false, true, true, true, true>;
-  return kernels;
-}
-constexpr Kernels kAvx2GfniKernels = WithGfniLeftFill(kAvx2Kernels);
 // The reader's kernels are AVX2's: reading is bound by memory, not width.
 constexpr Kernels kAvx512Kernels{KernelSet::kAvx512, kSetNames[2], WordLengthSse2, ClassifyAvx2,
                                  KORDAVIN_ROWS(SweepRowAvx512)};
-// With GFNI, the AVX-512 set's left fill likewise.
-constexpr Kernels WithGfniLeftFill512(Kernels kernels) {
-  kernels.row[0][0][0][1] = SweepRowAvx512<false, false, false, true, true>;
-  kernels.row[0][0][1][1] = SweepRowAvx512<false, false, true, true, true>;
-  kernels.row[0][1][0][1] = SweepRowAvx512<false, true, false, true, true>;
-  kernels.row[0][1][1][1] = SweepRowAvx512<false, true, true, true, true>;
+
+// On a processor with GFNI, a vector set's rows of the front going up take
+// the left fill by GFNI (kernels/fills.h): the whole search on random 0.5 at
+// 10^8 cells 0.97 of its time with AVX2 (docs/design.md). The set keeps its
+// name: it differs in one instruction's use, not in what a user would ask
+// for. The rows are [with '#'][front in the row before] of the pass up.
+struct UpInFrontRows {
+  RowKernel row[2][2];
+};
+constexpr Kernels WithGfniLeftFill(Kernels kernels, const UpInFrontRows& gfni) {
+  for (int hash = 0; hash < 2; ++hash) {
+    for (int from = 0; from < 2; ++from) kernels.row[0][hash][from][1] = gfni.row[hash][from];
+  }
   return kernels;
 }
-constexpr Kernels kAvx512GfniKernels = WithGfniLeftFill512(kAvx512Kernels);
+// Those rows of a row kernel template K whose fifth parameter is kGfni.
+// clang-format off
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define KORDAVIN_GFNI_UP_ROWS(K)                                                              \
+  UpInFrontRows {                                                                             \
+    {                                                                                         \
+      {K<false, false, false, true, true>, K<false, false, true, true, true>},                \
+      {K<false, true, false, true, true>, K<false, true, true, true, true>},                  \
+    }                                                                                         \
+  }
+// NOLINTEND(bugprone-macro-parentheses)
+// clang-format on
+constexpr Kernels kAvx2GfniKernels = WithGfniLeftFill(kAvx2Kernels, KORDAVIN_GFNI_UP_ROWS(SweepRowAvx2));
+constexpr Kernels kAvx512GfniKernels = WithGfniLeftFill(kAvx512Kernels, KORDAVIN_GFNI_UP_ROWS(SweepRowAvx512));
+#undef KORDAVIN_GFNI_UP_ROWS
 #endif
 
 #undef KORDAVIN_ROWS
