@@ -4,10 +4,10 @@
 // eight lanes; a fill along the row that runs out of a lane goes on in the
 // next by the carries of an addition over the pair's 512 bits, or by a
 // second fill from the tops of the lanes it enters, as in the AVX2 row.
-// Transposed loads and masked stores take the place of gathers and
-// scatters on a grid with '#': with them the '#'-rich random 0.3 grid's
-// search at 10^8 cells took 1.43 times the AVX2 row's time, without them
-// 0.99 (docs/design.md).
+// On a grid with '#', whole positions are loaded and transposed, and the
+// swept bits stored back under a mask: with gathers and scatters instead,
+// the '#'-rich random 0.3 grid's search at 10^8 cells took 1.43 times the
+// AVX2 row's time, and 0.99 with the transposes (docs/design.md).
 // g++ 12 warns that the unmasked AVX-512 intrinsics' own placeholder
 // operand is (or may be) used uninitialised once they are inlined (GCC bug
 // 105593, fixed in 13); the warning is about its header, so it is turned
