@@ -178,19 +178,6 @@ struct RowWork {
         next(next_wave),
         marks(next_wave, row.i) {}
 
-  // The gains add[lane] of words w0 + lane, lane < lanes, to the next wave
-  // in the pass's order, as the scalar row adds them: every lane, gained or
-  // not, since Add takes a zero without a branch (a loop over the lanes that
-  // gained mispredicted on most groups of a random front).
-  template <bool kDown, int kS>
-  void AddLanes(const std::uint64_t* add, std::int64_t w0, int lanes, RowGain& result) {
-    for (int k = 0; k < lanes; ++k) {
-      const int lane = kDown ? k : lanes - 1 - k;
-      next.Add(cells[kS * (w0 + lane) + next_slot], i, w0 + lane, add[lane]);
-      result.gained |= add[lane];
-    }
-  }
-
   // What crosses into words [w0, past) from the word ahead of them in the
   // pass's order, not yet overwritten this row: going down, the word at
   // `past`'s slides towards lower columns; going up, the word before w0's

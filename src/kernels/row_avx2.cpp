@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 
 #include "kernels/fills.h"
 #include "kernels/simd.h"
@@ -139,6 +140,68 @@ __attribute__((target("avx2"), always_inline)) inline void MarkSwept(RowWork& r,
   }
 }
 
+// The lanes of `v` whose bits are set in `lanes` (bits 0 to 3), packed
+// into the low lanes in order; the lanes above are unspecified.
+__attribute__((target("avx2"), always_inline)) inline __m256i CompressLanes(__m256i v, unsigned lanes) {
+  // For each mask, the 32-bit halves of its lanes in order, then anything.
+  static constexpr std::uint32_t kPick[16] = {0x76543210, 0x76543210, 0x76543232, 0x76543210, 0x76545454, 0x76545410,
+                                              0x76545432, 0x76543210, 0x76767676, 0x76767610, 0x76767632, 0x76763210,
+                                              0x76767654, 0x76765410, 0x76765432, 0x76543210};
+  const __m256i nibbles = _mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int>(kPick[lanes & 15u])),
+                                            _mm256_set_epi32(28, 24, 20, 16, 12, 8, 4, 0));
+  return _mm256_permutevar8x32_epi32(v, _mm256_and_si256(nibbles, _mm256_set1_epi32(7)));
+}
+
+// The group's gains (`gained`, the first `lanes` lanes in the row) to the
+// next wave, as the scalar row's NextWave::Add adds them word by word: the
+// next wave's words of the group's positions (`next_words` as loaded, kS
+// words apart) written back, the count, and the notes in the pass's order,
+// packed in vector code while four more fit, else lane by lane, a zero
+// lane noted and not counted as Add does. The union of the gains goes into
+// result.gained. Packed, the search on random 0.3 to 0.55 took 0.96 to
+// 0.97 of its time, rooms 0.94 (docs/design.md).
+template <bool kDown, int kS>
+__attribute__((target("avx2"), always_inline)) inline void AddLanes4(RowWork& r, std::int64_t w0, int lanes,
+                                                                     __m256i gained, __m256i next_words,
+                                                                     RowGain& result) {
+  static_assert(sizeof(WordNote) == 16 && offsetof(WordNote, w) == 4 && offsetof(WordNote, bits) == 8);
+  alignas(32) std::uint64_t add[4], next[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(add), gained);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(next), _mm256_or_si256(next_words, gained));
+  for (int k = 0; k < lanes; ++k) r.cells[kS * (w0 + k) + r.next_slot] = next[k];
+  const unsigned some = ~ZeroLanes(gained) & 15u;
+  const auto count = static_cast<int>((0x4332322132212110ULL >> (4 * some)) & 15u);  // bits set in `some`
+  result.gained |= add[0] | add[1] | add[2] | add[3];
+  NextWave& next_wave = r.next;
+  next_wave.size += count;
+  if (next_wave.noted + 4 <= next_wave.notes_capacity + 1) {
+    // A note is two words, (i, w) and the bits; going up, the lanes in reverse.
+    __m256i where =
+        _mm256_or_si256(_mm256_set1_epi64x(static_cast<std::uint32_t>(r.i)),
+                        _mm256_slli_epi64(_mm256_add_epi64(_mm256_set1_epi64x(w0), _mm256_set_epi64x(3, 2, 1, 0)), 32));
+    __m256i bits = gained;
+    unsigned order = some;
+    if constexpr (!kDown) {
+      where = _mm256_permute4x64_epi64(where, 0x1B);
+      bits = _mm256_permute4x64_epi64(bits, 0x1B);
+      order = ReverseLanes<4>(some);
+    }
+    where = CompressLanes(where, order);
+    bits = CompressLanes(bits, order);
+    const __m256i low = _mm256_unpacklo_epi64(where, bits), high = _mm256_unpackhi_epi64(where, bits);
+    auto* const out = reinterpret_cast<__m256i*>(next_wave.notes + next_wave.noted);
+    _mm256_storeu_si256(out, _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(low, high, 0x31));
+    next_wave.noted += count;
+  } else {
+    for (int k = 0; k < lanes && next_wave.noted <= next_wave.notes_capacity; ++k) {
+      const int at = kDown ? k : lanes - 1 - k;
+      next_wave.notes[next_wave.noted] = {static_cast<std::int32_t>(r.i), static_cast<std::int32_t>(w0 + at), add[at]};
+      next_wave.noted += add[at] != 0;
+    }
+  }
+}
+
 }  // namespace
 
 template <bool kDown, bool kHasHash, bool kFromFront, bool kInFront, bool kGfni>
@@ -237,10 +300,8 @@ __attribute__((target("avx2"))) RowGain SweepRowAvx2(const RowSweep& row, NextWa
     if constexpr (kHasHash) gained = _mm256_andnot_si256(h, gained);
     if (!_mm256_testz_si256(gained, gained)) {
       r.marks.Mark(w0, true);
-      alignas(32) std::uint64_t add[4];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(add), gained);
-      // In the pass's order, like the scalar row; the last group's lanes past the row gain nothing.
-      r.AddLanes<kDown, kS>(add, w0, static_cast<int>(std::min<std::int64_t>(r.W - w0, 4)), result);
+      // The last group's lanes past the row gain nothing.
+      AddLanes4<kDown, kS>(r, w0, static_cast<int>(std::min<std::int64_t>(r.W - w0, 4)), gained, next_words, result);
     }
   }
   return r.Close(next_wave, result, fill_carry);

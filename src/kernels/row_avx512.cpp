@@ -150,12 +150,13 @@ KORDAVIN_AVX512 inline __m512i WalkOverHash8(__m512i open, __m512i seen, __m512i
 }
 
 // The pair's gains (`gained`, its lanes of `some` nonzero, the first
-// `words` lanes in the row) to the next wave, as RowWork::AddLanes adds
-// them lane by lane, in vector code: the next wave's words of the lanes
-// that gained, stored under a mask into their positions (`next_words` as
-// loaded, kS words apart); the count; and the notes, in the pass's order,
-// by compressing the lanes that gained, while all of them fit, else lane by
-// lane as AddLanes does. Returns the gained words' union.
+// `words` lanes in the row) to the next wave, as the scalar row's
+// NextWave::Add adds them word by word, in vector code: the next wave's
+// words of the lanes that gained, stored under a mask into their positions
+// (`next_words` as loaded, kS words apart); the count; and the notes, in
+// the pass's order, by compressing the lanes that gained, while all of
+// them fit, else lane by lane, a zero lane noted and not counted as Add
+// does. Returns the gained words' union.
 template <bool kDown, int kS>
 KORDAVIN_AVX512 inline __m512i AddLanes8(RowWork& r, std::int64_t w0, int words, __m512i gained, __m512i next_words,
                                          unsigned some) {
