@@ -89,8 +89,9 @@ constexpr Kernels kAvx512GfniKernels = WithGfniLeftFill(kAvx512Kernels, KORDAVIN
 // GFNI marks the processors whose 512-bit instructions do not lower the
 // clock (Intel from Ice Lake, AMD from Zen 4), where Skylake to Cooper
 // Lake's do: on those AVX2 stays the best. On an AMD EPYC (Zen 5) the
-// AVX-512 row's search took 0.90 to 0.97 of the AVX2 row's time on the
-// wide fronts and the same on the rest (docs/design.md).
+// AVX-512 row's search took 0.93 of the AVX2 row's time on rooms and
+// '#'-rich grids, 0.96 to 1.01 on random ones and the same on the rest
+// (docs/design.md).
 const Kernels* Best() {
   const Kernels* best = &kPortableKernels;
 #ifdef KORDAVIN_X86
