@@ -266,11 +266,20 @@ KORDAVIN_AVX512 RowGain SweepRowAvx512(const RowSweep& row, NextWave& next_wave)
     }
     // The front of the row before: without '#', from its positions loaded
     // whole (front_from is their front slot), where loads from the slot
-    // itself would each straddle two cache lines.
+    // itself would each straddle two cache lines; with '#', a word from
+    // each position's line, which the gather took 1.03 times as long to
+    // fetch on the '#'-rich random 0.3 grid's search.
     __m512i fs = zero;
     if constexpr (kFromFront) {
-      fs = kHasHash ? Gather<kS>(r.front_from + kS * w0, 0, valid)
-                    : SlotOf(LoadPositions8(r.front_from - front_slot + kS * w0, words), front_slot);
+      if constexpr (kHasHash) {
+        const std::uint64_t* const f = r.front_from + kS * w0;
+        constexpr std::ptrdiff_t S = kS;
+        const auto at = [f](std::ptrdiff_t position) { return static_cast<long long>(f[S * position]); };
+        fs = words >= 8 ? _mm512_set_epi64(at(7), at(6), at(5), at(4), at(3), at(2), at(1), at(0))
+                        : Gather<kS>(f, 0, valid);
+      } else {
+        fs = SlotOf(LoadPositions8(r.front_from - front_slot + kS * w0, words), front_slot);
+      }
     }
     __m512i fr = zero;
     if constexpr (kInFront) fr = kHasHash ? hash_slots[front_slot] : SlotOf(positions, front_slot);

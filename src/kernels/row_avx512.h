@@ -18,7 +18,8 @@
 // copying them on another thread). The front of the row before comes from
 // its positions loaded whole (front_from and front_here are the front's
 // slot, kWaveA + kWaveB - next_slot, of their positions), and on a grid
-// with '#' is gathered. The fills along the row run over the
+// with '#' is read a word a position (gathered in a pair that the row's end
+// cuts short). The fills along the row run over the
 // pair's 512 bits (kernels/fills.h): to the right by one addition, to the
 // left by doubling steps or, with kGfni (the table's choice where the
 // processor has GFNI), by one addition on the bits reversed.
