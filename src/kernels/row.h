@@ -31,6 +31,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "grid.h"
@@ -57,6 +58,8 @@ struct WordNote {
   std::int32_t w;
   std::uint64_t bits;
 };
+// The vector rows store notes as pairs of words: (i, w), then the bits.
+static_assert(sizeof(WordNote) == 16 && offsetof(WordNote, w) == 4 && offsetof(WordNote, bits) == 8);
 
 // Axes of the slides: their swept words among the '#' words (the vertical axis keeps
 // its swept bit of a '#' cell in kSeen, which a '#' cell has no other use for).
@@ -87,6 +90,10 @@ struct NextWave {
   void Add(std::uint64_t& next_word, std::int64_t i, std::int64_t w, std::uint64_t add) {
     next_word |= add;
     size += add != 0;  // words, not cells: no popcount on baseline x86-64
+    Note(i, w, add);
+  }
+  // Add's note alone, for a row that has written the word and the count.
+  void Note(std::int64_t i, std::int64_t w, std::uint64_t add) {
     if (noted <= notes_capacity) {
       notes[noted] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(w), add};
       noted += add != 0;
@@ -177,6 +184,17 @@ struct RowWork {
         cl(row.carry_lower),
         next(next_wave),
         marks(next_wave, row.i) {}
+
+  // The notes of the gains add[lane] of words w0 + lane, lane < lanes, in
+  // the pass's order, as Add notes them: for a vector row that has written
+  // the words and the count itself.
+  template <bool kDown>
+  void NoteLanes(const std::uint64_t* add, std::int64_t w0, int lanes) {
+    for (int k = 0; k < lanes; ++k) {
+      const int lane = kDown ? k : lanes - 1 - k;
+      next.Note(i, w0 + lane, add[lane]);
+    }
+  }
 
   // What crosses into words [w0, past) from the word ahead of them in the
   // pass's order, not yet overwritten this row: going down, the word at

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstddef>
 
 #include "kernels/fills.h"
 #include "kernels/simd.h"
@@ -156,15 +155,14 @@ __attribute__((target("avx2"), always_inline)) inline __m256i CompressLanes(__m2
 // next wave, as the scalar row's NextWave::Add adds them word by word: the
 // next wave's words of the group's positions (`next_words` as loaded, kS
 // words apart) written back, the count, and the notes in the pass's order,
-// packed in vector code while four more fit, else lane by lane, a zero
-// lane noted and not counted as Add does. The union of the gains goes into
+// packed in vector code while four more fit, else lane by lane
+// (RowWork::NoteLanes). The union of the gains goes into
 // result.gained. Packed, the search on random 0.3 to 0.55 took 0.96 to
 // 0.97 of its time, rooms 0.94 (docs/design.md).
 template <bool kDown, int kS>
 __attribute__((target("avx2"), always_inline)) inline void AddLanes4(RowWork& r, std::int64_t w0, int lanes,
                                                                      __m256i gained, __m256i next_words,
                                                                      RowGain& result) {
-  static_assert(sizeof(WordNote) == 16 && offsetof(WordNote, w) == 4 && offsetof(WordNote, bits) == 8);
   alignas(32) std::uint64_t add[4], next[4];
   _mm256_store_si256(reinterpret_cast<__m256i*>(add), gained);
   _mm256_store_si256(reinterpret_cast<__m256i*>(next), _mm256_or_si256(next_words, gained));
@@ -194,11 +192,7 @@ __attribute__((target("avx2"), always_inline)) inline void AddLanes4(RowWork& r,
     _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(low, high, 0x31));
     next_wave.noted += count;
   } else {
-    for (int k = 0; k < lanes && next_wave.noted <= next_wave.notes_capacity; ++k) {
-      const int at = kDown ? k : lanes - 1 - k;
-      next_wave.notes[next_wave.noted] = {static_cast<std::int32_t>(r.i), static_cast<std::int32_t>(w0 + at), add[at]};
-      next_wave.noted += add[at] != 0;
-    }
+    r.NoteLanes<kDown>(add, w0, lanes);
   }
 }
 

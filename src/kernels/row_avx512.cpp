@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <cstddef>
 
 #include "kernels/fills.h"
 
@@ -155,12 +154,11 @@ KORDAVIN_AVX512 inline __m512i WalkOverHash8(__m512i open, __m512i seen, __m512i
 // words of the lanes that gained, stored under a mask into their positions
 // (`next_words` as loaded, kS words apart); the count; and the notes, in
 // the pass's order, by compressing the lanes that gained, while all of
-// them fit, else lane by lane, a zero lane noted and not counted as Add
-// does. Returns the gained words' union.
+// them fit, else lane by lane (RowWork::NoteLanes). Returns the gained
+// words' union.
 template <bool kDown, int kS>
 KORDAVIN_AVX512 inline __m512i AddLanes8(RowWork& r, std::int64_t w0, int words, __m512i gained, __m512i next_words,
                                          unsigned some) {
-  static_assert(sizeof(WordNote) == 16 && offsetof(WordNote, w) == 4 && offsetof(WordNote, bits) == 8);
   std::uint64_t* const cells = r.cells + kS * w0;
   const __m512i next = _mm512_or_si512(next_words, gained);
   if constexpr (kS == kSlots) {  // two positions a vector: lane p of pair j is position 2 j + p / 4's slot p % 4
@@ -209,12 +207,7 @@ KORDAVIN_AVX512 inline __m512i AddLanes8(RowWork& r, std::int64_t w0, int words,
     } else {
       alignas(64) std::uint64_t add[8];
       _mm512_store_si512(add, gained);
-      for (int k = 0; k < words && next_wave.noted <= next_wave.notes_capacity; ++k) {
-        const int at = kDown ? k : words - 1 - k;
-        next_wave.notes[next_wave.noted] = {static_cast<std::int32_t>(r.i), static_cast<std::int32_t>(w0 + at),
-                                            add[at]};
-        next_wave.noted += add[at] != 0;
-      }
+      r.NoteLanes<kDown>(add, w0, words);
     }
   }
   return gained;
